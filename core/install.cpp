@@ -18,7 +18,7 @@ void InstallPayloadKinds()
         kinds[count++] = RT_PAYLOAD64;
         kinds[count++] = RT_PAYLOAD32;
     }
-    PayloadWriteFailures = 0;
+    ClearPayloadRecords();
     for (int i = 0; i < count; i++)
         EnumResourceNamesA(AppInstance, MAKEINTRESOURCEA(kinds[i]), ExtractPayload, kinds[i]);
 }
@@ -28,6 +28,8 @@ int InstallIntoFolder(const char *const *untickedNames, int untickedCount)
     // CreateDirectoryA makes only the last level: a missing parent ends the action.
     if (!SetCurrentDirectoryA(ChosenFolder) && !CreateDirectoryA(ChosenFolder, NULL))
         return INSTALL_FOLDER_UNUSABLE;
+    // Each try skips what is unticked now, not what was unticked at an earlier try.
+    ClearSkipList();
     for (int i = 0; i < untickedCount; i++)
         AddToSkipList(untickedNames[i]);
     InstallPayloadKinds();

@@ -49,3 +49,9 @@ void AddToSkipList(const char *name)
         }
     }
 }
+
+void ClearSkipList()
+{
+    for (int i = 0; i < MaxFolders; i++)
+        SkipList[i].path[0] = 0;
+}

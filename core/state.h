@@ -32,5 +32,8 @@ extern BROWSEINFOA FolderBrowseInfo; // folder-browser parameters; filled at sta
 // Non-zero when this 32-bit process runs under WOW64 (64-bit Windows). Looked up on every call.
 int RunningOnWow64();
 
+// Empties every SkipList record.
+void ClearSkipList();
+
 // Stores name (at most 39 characters) in the first free SkipList record; dropped when full.
 void AddToSkipList(const char *name);

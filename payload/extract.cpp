@@ -1,8 +1,8 @@
 #include "payload/extract.h"
 
-#include <stdio.h>
 #include <string.h>
 
+#include "core/inuse.h"
 #include "core/state.h"
 #include "core/text.h"
 
@@ -93,25 +93,114 @@ static void WritePresetBlocks(const PresetSet *set, const BYTE *data, DWORD size
     }
 }
 
+// 1 when the file at path holds exactly the size bytes at data.
+static int FileHoldsBytes(const char *path, const BYTE *data, DWORD size)
+{
+    // A module a program has loaded can still be read.
+    HANDLE f = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (f == INVALID_HANDLE_VALUE)
+        return 0;
+    DWORD high = 0;
+    int same = GetFileSize(f, &high) == size && high == 0;
+    BYTE chunk[4096];
+    for (DWORD done = 0; same && done < size;) {
+        DWORD want = size - done < sizeof chunk ? size - done : (DWORD)sizeof chunk;
+        DWORD got = 0;
+        same = ReadFile(f, chunk, want, &got, NULL) && got == want && memcmp(chunk, data + done, want) == 0;
+        done += want;
+    }
+    CloseHandle(f);
+    return same;
+}
+
+// Why the complete new file could not be moved over target (MoveFileEx failed with error).
+static int ReplaceFailure(const char *target, DWORD error)
+{
+    DWORD attributes = GetFileAttributesA(target);
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return PAYLOAD_REPLACE_FAILED;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        return PAYLOAD_NAME_TAKEN;
+    if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION)
+        return PAYLOAD_REPLACE_FAILED;
+    // Access is also denied for a read-only file or a folder we may not change: a file
+    // held by a program is the one that cannot even be opened for writing beside it.
+    HANDLE f = CreateFileA(target, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (f != INVALID_HANDLE_VALUE) {
+        CloseHandle(f); // opened without truncating: nothing changed
+        return PAYLOAD_REPLACE_FAILED;
+    }
+    DWORD openError = GetLastError();
+    if (openError == ERROR_SHARING_VIOLATION || openError == ERROR_LOCK_VIOLATION)
+        return PAYLOAD_IN_USE;
+    return PAYLOAD_REPLACE_FAILED;
+}
+
 // Writes the file beside its target and moves it into place only once it is
 // complete, so an editor never finds a truncated module and an installed
-// module is not lost when the new one cannot be written.
-static int WritePayloadFile(const char *target, const void *data, DWORD size)
+// module is not lost when the new one cannot be written. Returns a PayloadOutcome;
+// *error gets the Windows error behind a failure.
+static int WritePayloadFile(const char *target, const BYTE *data, DWORD size, DWORD *error)
 {
+    *error = 0;
     char partial[PayloadPathSize + 8];
     if (!BufSet(partial, sizeof partial, target) || !BufAppend(partial, sizeof partial, ".part"))
-        return 0;
-    FILE *f = fopen(partial, "wb");
-    if (!f)
-        return 0;
-    int ok = fwrite(data, 1, size, f) == size;
-    if (fclose(f) != 0)
-        ok = 0;
-    if (ok)
-        ok = MoveFileExA(partial, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-    if (!ok)
-        DeleteFileA(partial);
-    return ok;
+        return PAYLOAD_PATH_TOO_LONG;
+    HANDLE f = CreateFileA(partial, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (f == INVALID_HANDLE_VALUE) {
+        *error = GetLastError();
+        if (*error == ERROR_FILENAME_EXCED_RANGE || (*error == ERROR_PATH_NOT_FOUND && lstrlenA(partial) >= MAX_PATH))
+            return PAYLOAD_PATH_TOO_LONG;
+        return PAYLOAD_FOLDER_DENIED;
+    }
+    DWORD written = 0;
+    int outcome = PAYLOAD_INSTALLED;
+    if (!WriteFile(f, data, size, &written, NULL) || written != size) {
+        *error = GetLastError();
+        outcome = PAYLOAD_WRITE_FAILED;
+    }
+    if (!CloseHandle(f) && outcome == PAYLOAD_INSTALLED) {
+        *error = GetLastError();
+        outcome = PAYLOAD_WRITE_FAILED;
+    }
+    if (outcome == PAYLOAD_WRITE_FAILED && *error == 0)
+        *error = ERROR_DISK_FULL; // a short write without an error: no room left
+    if (outcome == PAYLOAD_INSTALLED && !MoveFileExA(partial, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        *error = GetLastError();
+        // A held file that already is this very module needs no replacing.
+        outcome = FileHoldsBytes(target, data, size) ? PAYLOAD_INSTALLED : ReplaceFailure(target, *error);
+        if (outcome == PAYLOAD_INSTALLED)
+            *error = 0;
+    }
+    DeleteFileA(partial); // still there unless it took the target's place
+    return outcome;
+}
+
+PayloadRecord PayloadRecords[MaxPayloadRecords];
+int PayloadRecordCount;
+
+void ClearPayloadRecords()
+{
+    ZeroMemory(PayloadRecords, sizeof PayloadRecords);
+    PayloadRecordCount = 0;
+    PayloadWriteFailures = 0;
+}
+
+static void RecordPayload(const char *fileName, const char *target, int outcome, DWORD error)
+{
+    if (outcome != PAYLOAD_INSTALLED && outcome != PAYLOAD_SKIPPED)
+        PayloadWriteFailures++;
+    if (PayloadRecordCount >= MaxPayloadRecords)
+        return;
+    PayloadRecord *record = &PayloadRecords[PayloadRecordCount++];
+    BufSet(record->fileName, sizeof record->fileName, fileName);
+    record->outcome = outcome;
+    record->error = error;
+    record->usedBy[0] = 0;
+    if (outcome == PAYLOAD_IN_USE)
+        NameProgramsUsingFile(target, record->usedBy, sizeof record->usedBy);
 }
 
 BOOL CALLBACK ExtractPayload(HMODULE module, LPCSTR type, LPSTR name, LONG_PTR kind)
@@ -125,31 +214,34 @@ BOOL CALLBACK ExtractPayload(HMODULE module, LPCSTR type, LPSTR name, LONG_PTR k
     if (!BufSet(fileName, sizeof fileName, name))
         return TRUE; // 400 characters or more: not a payload name
 
+    // A payload that cannot be read is one that was not installed: it is recorded
+    // and, as before, ends the enumeration of its kind.
     HRSRC res = FindResourceA(AppInstance, fileName, MAKEINTRESOURCEA(LOWORD(kind)));
-    if (!res)
+    DWORD size = res ? SizeofResource(AppInstance, res) : 0;
+    HGLOBAL loaded = size ? LoadResource(AppInstance, res) : NULL;
+    const BYTE *data = loaded ? (const BYTE *)LockResource(loaded) : NULL;
+    if (!data) {
+        RecordPayload(PrettifyPayloadName(fileName), "", PAYLOAD_UNREADABLE, GetLastError());
         return FALSE;
-    DWORD size = SizeofResource(AppInstance, res);
-    if (size == 0)
-        return FALSE;
-    HGLOBAL loaded = LoadResource(AppInstance, res);
-    if (!loaded)
-        return FALSE;
-    const BYTE *data = (const BYTE *)LockResource(loaded);
+    }
 
     char target[PayloadPathSize];
     BufSet(target, sizeof target, ChosenFolder);
     PrettifyPayloadName(fileName);
     int targetFits = BufAppend(target, sizeof target, fileName);
 
-    if (InSkipList(fileName))
+    if (InSkipList(fileName)) {
+        RecordPayload(fileName, target, PAYLOAD_SKIPPED, 0);
         return TRUE;
+    }
     for (const PresetSet &set : PresetSets) {
         if (TextContains(fileName, set.marker)) {
             WritePresetBlocks(&set, data, size);
             return TRUE;
         }
     }
-    if (!targetFits || !WritePayloadFile(target, data, size))
-        PayloadWriteFailures++; // counted; the enumeration goes on
-    return TRUE;
+    DWORD error = 0;
+    int outcome = targetFits ? WritePayloadFile(target, data, size, &error) : PAYLOAD_PATH_TOO_LONG;
+    RecordPayload(fileName, target, outcome, error);
+    return TRUE; // the enumeration goes on whatever became of this file
 }

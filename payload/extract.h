@@ -6,14 +6,41 @@
 #define RT_PAYLOAD32 3000 // resource type of the 32-bit plug-in files
 #define RT_PAYLOAD64 3001 // resource type of the 64-bit plug-in files
 
-enum { PayloadNameSize = 400, PayloadPathSize = 512 };
+enum { PayloadNameSize = 400, PayloadPathSize = 512, ProgramNamesSize = 200 };
 
-// Payload files of the running install that could not be written completely;
-// cleared by InstallPayloadKinds, counted by ExtractPayload.
-extern int PayloadWriteFailures;
+// What became of one payload file.
+enum PayloadOutcome {
+    PAYLOAD_INSTALLED,      // the file is in place with the payload's bytes
+    PAYLOAD_SKIPPED,        // left out: an unticked selector names it
+    PAYLOAD_IN_USE,         // a program holds the existing file open: it was not replaced
+    PAYLOAD_FOLDER_DENIED,  // the folder does not accept a new file
+    PAYLOAD_NAME_TAKEN,     // a folder of the file's name is in the way
+    PAYLOAD_PATH_TOO_LONG,  // folder and file name do not fit one path
+    PAYLOAD_WRITE_FAILED,   // the new file could not be written completely (disk full, ...)
+    PAYLOAD_REPLACE_FAILED, // the complete new file could not take the old one's place
+    PAYLOAD_UNREADABLE      // the resource cannot be found, is empty or cannot be loaded
+};
+
+struct PayloadRecord {
+    char fileName[PayloadNameSize]; // installed file name; the resource name when unreadable
+    int outcome;                    // PayloadOutcome
+    DWORD error;                    // the Windows error behind a failure; 0 otherwise
+    char usedBy[ProgramNamesSize];  // PAYLOAD_IN_USE: the programs that hold the file, when Windows can tell
+};
+
+enum { MaxPayloadRecords = 8 };
+
+// What became of each payload file of the latest install, in order; cleared by
+// InstallPayloadKinds, filled by ExtractPayload. Files beyond the table are still counted.
+extern PayloadRecord PayloadRecords[MaxPayloadRecords];
+extern int PayloadRecordCount;   // records in use
+extern int PayloadWriteFailures; // payload files of the latest install that were not installed
+
+// Clears PayloadRecords, PayloadRecordCount and PayloadWriteFailures.
+void ClearPayloadRecords();
 
 // EnumResourceNamesA callback; kind (low 16 bits) is the payload resource type.
-// Installs the named payload; returns FALSE only when the resource cannot be read.
+// Installs the named payload and records the outcome; returns FALSE only when the resource cannot be read.
 BOOL CALLBACK ExtractPayload(HMODULE module, LPCSTR type, LPSTR name, LONG_PTR kind);
 
 // Rewrites a resource name in place into the installed file name ("LUMIVORTEX.8BF" -> "Lumivortex.8bf").

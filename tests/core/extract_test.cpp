@@ -71,7 +71,7 @@ protected:
         MakeFreshFolder(folder);
         BufSet(ChosenFolder, sizeof ChosenFolder, folder.c_str());
         DeleteRegTree(HKEY_CURRENT_USER, "Software\\Kestovan");
-        PayloadWriteFailures = 0;
+        ClearPayloadRecords();
     }
     void TearDown() override
     {
@@ -212,6 +212,11 @@ TEST_F(Extract, AMissingResourceStopsTheEnumeration)
     char name[] = "NO_SUCH_PAYLOAD.8BF";
     EXPECT_FALSE(ExtractPayload(AppInstance, MAKEINTRESOURCEA(RT_PAYLOAD32), name, RT_PAYLOAD32));
     EXPECT_STREQ("NO_SUCH_PAYLOAD.8BF", name); // the caller's name is left alone
+    // ... and it is a payload that was not installed, not a success.
+    ASSERT_EQ(1, PayloadRecordCount);
+    EXPECT_STREQ("No Such Payload.8bf", PayloadRecords[0].fileName);
+    EXPECT_EQ(PAYLOAD_UNREADABLE, PayloadRecords[0].outcome);
+    EXPECT_EQ(1, PayloadWriteFailures);
 }
 
 TEST_F(Extract, ATargetPathThatDoesNotFitIsNotWritten)
@@ -223,6 +228,8 @@ TEST_F(Extract, ATargetPathThatDoesNotFitIsNotWritten)
     char name[] = "LUMIVORTEX.8BF";
     EXPECT_TRUE(ExtractPayload(AppInstance, MAKEINTRESOURCEA(RT_PAYLOAD32), name, RT_PAYLOAD32));
     EXPECT_EQ(1, PayloadWriteFailures);
+    ASSERT_EQ(1, PayloadRecordCount);
+    EXPECT_EQ(PAYLOAD_PATH_TOO_LONG, PayloadRecords[0].outcome);
 }
 
 // A file that cannot be written completely is never left behind, and an
@@ -243,6 +250,160 @@ TEST_F(Extract, AFileThatCannotReplaceItsTargetIsRemoved)
     Enumerate(RT_PAYLOAD32);
     EXPECT_EQ(1, PayloadWriteFailures);
     EXPECT_TRUE(ListFiles(folder).empty());
+}
+
+// What each payload file became, as the install reports it to the window.
+struct OutcomeCase {
+    const char *name;
+    void (*prepare)(const std::string &folder); // makes the folder refuse the 32-bit module
+    int outcome;
+    bool oldModuleKept; // "old module" is still the file's content
+};
+
+const OutcomeCase OutcomeCases[] = {
+    {"Writable", [](const std::string &) {}, PAYLOAD_INSTALLED, false},
+    {"FolderOfTheSameName", [](const std::string &f) { CreateDirectoryA((f + "Lumivortex.8bf").c_str(), NULL); },
+        PAYLOAD_NAME_TAKEN, false},
+    {"PartialFileCannotBeCreated",
+        [](const std::string &f) {
+            WriteFileBytes(f + "Lumivortex.8bf", "old module");
+            CreateDirectoryA((f + "Lumivortex.8bf.part").c_str(), NULL);
+        },
+        PAYLOAD_FOLDER_DENIED, true},
+};
+
+class ExtractOutcome : public Extract, public testing::WithParamInterface<OutcomeCase> {};
+
+TEST_P(ExtractOutcome, IsRecordedWithTheFileName)
+{
+    GetParam().prepare(folder);
+    Enumerate(RT_PAYLOAD32);
+    ASSERT_EQ(1, PayloadRecordCount);
+    EXPECT_STREQ("Lumivortex.8bf", PayloadRecords[0].fileName);
+    EXPECT_EQ(GetParam().outcome, PayloadRecords[0].outcome);
+    EXPECT_EQ(GetParam().outcome == PAYLOAD_INSTALLED ? 0 : 1, PayloadWriteFailures);
+    std::vector<unsigned char> now = ReadFileBytes(folder + "Lumivortex.8bf");
+    if (GetParam().oldModuleKept) {
+        EXPECT_EQ("old module", std::string(now.begin(), now.end()));
+    }
+    EXPECT_FALSE(FileExists(folder + "Lumivortex.8bf.part") && !FolderExists(folder + "Lumivortex.8bf.part"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, ExtractOutcome, testing::ValuesIn(OutcomeCases),
+    [](const testing::TestParamInfo<OutcomeCase> &info) { return std::string(info.param.name); });
+
+TEST_F(Extract, RecordsEveryFileOfTheInstallInOrderSkippedOnesToo)
+{
+    AddToSkipList("(X64)");
+    Enumerate(RT_PAYLOAD64);
+    Enumerate(RT_PAYLOAD32);
+    ASSERT_EQ(2, PayloadRecordCount);
+    EXPECT_STREQ("Lumivortex(X64).8bf", PayloadRecords[0].fileName);
+    EXPECT_EQ(PAYLOAD_SKIPPED, PayloadRecords[0].outcome);
+    EXPECT_STREQ("Lumivortex.8bf", PayloadRecords[1].fileName);
+    EXPECT_EQ(PAYLOAD_INSTALLED, PayloadRecords[1].outcome);
+    EXPECT_EQ(0, PayloadWriteFailures);
+    ClearPayloadRecords();
+    EXPECT_EQ(0, PayloadRecordCount);
+}
+
+// An older build of a module: the payload with one byte of its DOS stub changed, still loadable.
+std::vector<unsigned char> OlderModule(int kind, const char *name)
+{
+    std::vector<unsigned char> bytes = ResourceBytes(kind, name);
+    bytes[0x50] ^= 0x20; // inside "This program cannot be run in DOS mode"
+    return bytes;
+}
+
+void WriteBytes(const std::string &path, const std::vector<unsigned char> &bytes)
+{
+    WriteFileBytes(path, std::string(bytes.begin(), bytes.end()));
+}
+
+// A module that a running program holds cannot be replaced: it is reported as
+// in use, kept as it was, and the other files are still installed.
+class ExtractHeld : public Extract {
+protected:
+    void TearDown() override
+    {
+        if (module)
+            FreeLibrary(module);
+        if (file != INVALID_HANDLE_VALUE)
+            CloseHandle(file);
+        Extract::TearDown();
+    }
+    HMODULE module = 0;
+    HANDLE file = INVALID_HANDLE_VALUE;
+};
+
+TEST_F(ExtractHeld, ALoadedOlderModuleIsInUseAndKept)
+{
+    std::string held = folder + "Lumivortex.8bf";
+    std::vector<unsigned char> older = OlderModule(RT_PAYLOAD32, "LUMIVORTEX.8BF");
+    WriteBytes(held, older);
+    module = LoadLibraryA(held.c_str());
+    ASSERT_TRUE(module) << GetLastError();
+    Enumerate(RT_PAYLOAD64);
+    Enumerate(RT_PAYLOAD32);
+    ASSERT_EQ(2, PayloadRecordCount);
+    EXPECT_EQ(PAYLOAD_INSTALLED, PayloadRecords[0].outcome);
+    EXPECT_EQ(PAYLOAD_IN_USE, PayloadRecords[1].outcome);
+    EXPECT_STREQ("Lumivortex.8bf", PayloadRecords[1].fileName);
+    EXPECT_STREQ("", PayloadRecords[1].usedBy); // Wine's Restart Manager names no program
+    EXPECT_EQ(1, PayloadWriteFailures);
+    EXPECT_EQ(older, ReadFileBytes(held));
+    EXPECT_EQ(ResourceBytes(RT_PAYLOAD64, "LUMIVORTEX(X64).8BF"), ReadFileBytes(folder + "Lumivortex(X64).8bf"));
+    EXPECT_EQ((std::vector<std::string>{"Lumivortex(X64).8bf", "Lumivortex.8bf"}), ListFiles(folder)); // no .part
+
+    // Once the program lets go, the same install replaces it.
+    FreeLibrary(module);
+    module = 0;
+    ClearPayloadRecords();
+    Enumerate(RT_PAYLOAD32);
+    EXPECT_EQ(PAYLOAD_INSTALLED, PayloadRecords[0].outcome);
+    EXPECT_EQ(ResourceBytes(RT_PAYLOAD32, "LUMIVORTEX.8BF"), ReadFileBytes(held));
+}
+
+TEST_F(ExtractHeld, ALoadedModuleThatIsAlreadyThisBuildCountsAsInstalled)
+{
+    std::string held = folder + "Lumivortex.8bf";
+    WriteBytes(held, ResourceBytes(RT_PAYLOAD32, "LUMIVORTEX.8BF"));
+    module = LoadLibraryA(held.c_str());
+    ASSERT_TRUE(module) << GetLastError();
+    Enumerate(RT_PAYLOAD32);
+    ASSERT_EQ(1, PayloadRecordCount);
+    EXPECT_EQ(PAYLOAD_INSTALLED, PayloadRecords[0].outcome);
+    EXPECT_EQ(0, PayloadWriteFailures);
+    EXPECT_EQ((std::vector<std::string>{"Lumivortex.8bf"}), ListFiles(folder));
+}
+
+TEST_F(ExtractHeld, AFileOpenWithoutSharingIsInUse)
+{
+    // How an editor that keeps a 64-bit module open looks to this 32-bit installer.
+    std::string held = folder + "Lumivortex(X64).8bf";
+    std::vector<unsigned char> older = OlderModule(RT_PAYLOAD64, "LUMIVORTEX(X64).8BF");
+    WriteBytes(held, older);
+    file = CreateFileA(held.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    Enumerate(RT_PAYLOAD64);
+    ASSERT_EQ(1, PayloadRecordCount);
+    EXPECT_EQ(PAYLOAD_IN_USE, PayloadRecords[0].outcome);
+    CloseHandle(file);
+    file = INVALID_HANDLE_VALUE;
+    EXPECT_EQ(older, ReadFileBytes(held));
+    EXPECT_EQ((std::vector<std::string>{"Lumivortex(X64).8bf"}), ListFiles(folder));
+}
+
+TEST_F(Extract, AReadOnlyModuleIsNotTakenForOneInUse)
+{
+    std::string target = folder + "Lumivortex.8bf";
+    WriteFileBytes(target, "old module");
+    ASSERT_TRUE(SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_READONLY));
+    Enumerate(RT_PAYLOAD32);
+    ASSERT_EQ(1, PayloadRecordCount);
+    // Replacing a read-only file is refused on Windows; where it is allowed the module is installed.
+    EXPECT_NE(PAYLOAD_IN_USE, PayloadRecords[0].outcome);
+    SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 } // namespace

@@ -141,4 +141,21 @@ TEST_F(Install, InstalledModulesAreImagesOfTheirMachine)
     }
 }
 
+TEST_F(Install, ASecondTrySkipsOnlyWhatIsUntickedNow)
+{
+    // The first try fails: the 32-bit module's name is taken by a folder.
+    ASSERT_TRUE(CreateDirectoryA((root + "\\" + Module32).c_str(), NULL));
+    const char *first[] = {"(X64)"};
+    EXPECT_EQ(INSTALL_INCOMPLETE, InstallInto(root + "\\", first, 1));
+    RemoveTree(root + "\\" + Module32);
+    const char *second[] = {"Other"};
+    EXPECT_EQ(INSTALL_OK, InstallInto(root + "\\", second, 1));
+    EXPECT_STREQ("Other", SkipList[0].path);
+    EXPECT_STREQ("", SkipList[1].path);
+    EXPECT_TRUE(FileExists(root + "\\" + Module32));
+    EXPECT_EQ(InWin64Prefix(), FileExists(root + "\\" + Module64)); // no longer skipped
+    // Each try records its own files only.
+    EXPECT_EQ(InWin64Prefix() ? 2 : 1, PayloadRecordCount);
+}
+
 } // namespace
