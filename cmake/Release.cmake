@@ -23,12 +23,12 @@ set(LV_COPYRIGHT "Copyright © 2026 Kestovan")
 set(LV_WEBSITE "https://www.kestovan.example/")
 
 # Generated next to payloads.rc; res/installer.rc includes version.rc and
-# names lumivortex.manifest, both found through the generated include folder.
+# names lumivortex.manifest, both found through the generated include folder
+# (cmake/Resources.cmake makes them dependencies of the resource script).
 set(LV_VERSION_RC ${CMAKE_BINARY_DIR}/generated/version.rc)
 set(LV_MANIFEST ${CMAKE_BINARY_DIR}/generated/lumivortex.manifest)
 configure_file(${CMAKE_SOURCE_DIR}/res/version.rc.in ${LV_VERSION_RC} @ONLY)
 configure_file(${CMAKE_SOURCE_DIR}/res/lumivortex.manifest.in ${LV_MANIFEST} @ONLY)
-set_property(SOURCE ${LV_INSTALLER_RC} APPEND PROPERTY OBJECT_DEPENDS ${LV_VERSION_RC} ${LV_MANIFEST})
 
 # Authenticode signing, off unless a PKCS#12 file is named. The password is
 # read from the environment at build time (LV_SIGN_PASSWORD), so it is never
