@@ -1,13 +1,12 @@
 #include "mainwindow/mainwindow.h"
 
-#include <shellapi.h>
-#include <shlobj.h>
-
 #include "core/install.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "discovery/candidates.h"
 #include "discovery/scan.h"
+#include "mainwindow/report.h"
+#include "mainwindow/shell.h"
 #include "ui/canvas.h"
 #include "ui/elements.h"
 
@@ -118,7 +117,8 @@ static int CreateElements(JCanvas *canvas, int W, int H)
     picture->active = 0;
     picture->shown = 0;
 
-    JSelector *plugin = new JSelector(canvas, "Select to install Lumivortex filter", MakeRect(290, 100, 310, 112), 128,
+    RECT area = {290, 100, 310, 112}; // x, y, width, height: the selector adds the size itself
+    JSelector *plugin = new JSelector(canvas, "Select to install Lumivortex filter", area, 128,
         PackLabelOffset(20, 0), "Lumivortex plug-in", 0, -3, CmdSelector, JSEL_TRANSPARENT, "Lumivortex");
     ElementSlots[SlotFirstSelector] = plugin;
     if (!plugin)
@@ -210,14 +210,8 @@ static INT_PTR OnInitDialog(HWND window)
 static void BrowseForFolder(HWND window)
 {
     HWND list = FolderList(window);
-    LPITEMIDLIST item = SHBrowseForFolderA(&FolderBrowseInfo);
-    if (!item) {
-        SendMessageA(list, CB_SETCURSEL, 0, 0);
-        return;
-    }
-    BOOL gotPath = SHGetPathFromIDListA(item, ScratchPath); // at most MAX_PATH characters
-    CoTaskMemFree(item);
-    if (!gotPath || !AddTrailingBackslash(ScratchPath, sizeof ScratchPath) || !SetCurrentDirectoryA(ScratchPath)) {
+    if (!BrowseForFolderPath(&FolderBrowseInfo, ScratchPath, sizeof ScratchPath) ||
+        !AddTrailingBackslash(ScratchPath, sizeof ScratchPath) || !SetCurrentDirectoryA(ScratchPath)) {
         SendMessageA(list, CB_SETCURSEL, 0, 0);
         return;
     }
@@ -237,12 +231,11 @@ static void OnFolderSelected(HWND window)
     UpdateBitnessBadges();
 }
 
-static void TellFolderNotWritable(HWND window)
+// Names each file of the install with what became of it, and what to do.
+static void ShowInstallReport(HWND window)
 {
-    char text[PathBufSize + 200];
-    BufSet(text, sizeof text, "The Lumivortex plug-in could not be written into this folder:\n\n");
-    BufAppend(text, sizeof text, ChosenFolder);
-    BufAppend(text, sizeof text, "\n\nPlease choose another folder.");
+    char text[4096];
+    ComposeInstallReport(text, sizeof text, ChosenFolder, PayloadRecords, PayloadRecordCount);
     MessageBoxA(window, text, "Lumivortex Setup", MB_OK | MB_ICONWARNING);
 }
 
@@ -260,8 +253,9 @@ void RunInstallAction(HWND window)
     if (result == INSTALL_FOLDER_UNUSABLE)
         return; // the user may choose another folder
     if (result == INSTALL_INCOMPLETE) {
-        // Never claim success for a plug-in that is not there.
-        TellFolderNotWritable(window);
+        // Never claim success for a plug-in that is not there: the window stays
+        // on the choosing screen, so the user can put things right and try again.
+        ShowInstallReport(window);
         return;
     }
     EnterFinishedState(window);
@@ -305,7 +299,7 @@ static INT_PTR OnNotify(HWND window, WPARAM command)
     switch (command) {
     case CmdClose: SendMessageA(window, WM_COMMAND, IDCANCEL, 0); break;
     case CmdInstall: SendMessageA(window, WM_COMMAND, IDOK, 0); break;
-    case CmdLink: ShellExecuteA(window, "open", HelpPage, NULL, NULL, SW_SHOWMAXIMIZED); break;
+    case CmdLink: OpenWebPage(window, HelpPage); break;
     case CmdSelector: RecountSelectors(window); break;
     default: break; // CmdHelp and unknown commands do nothing
     }

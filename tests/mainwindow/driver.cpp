@@ -269,3 +269,13 @@ void InstallerProcess::Choose(int index) const
     PostMessageW(window_, WM_COMMAND, MAKEWPARAM(1033, CBN_SELCHANGE), (LPARAM)List());
     Sleep(300);
 }
+
+std::string MessageBoxText(HWND box)
+{
+    // The box's text is its static control 0xFFFF; read it wide across processes.
+    WCHAR wide[4096] = {};
+    SendMessageW(GetDlgItem(box, 0xFFFF), WM_GETTEXT, sizeof wide / sizeof wide[0], (LPARAM)wide);
+    char text[8192] = "";
+    WideCharToMultiByte(CP_ACP, 0, wide, -1, text, sizeof text, NULL, NULL);
+    return text;
+}

@@ -62,5 +62,8 @@ private:
     HWND window_ = 0;
 };
 
+// The text of a message box of another process.
+std::string MessageBoxText(HWND box);
+
 // Pixels of cap inside (x, y, w, h) that differ from the non-white pixels of the element bitmap drawn there.
 int CountMismatches(const Capture &cap, const Capture &element, int x, int y);

@@ -1,6 +1,7 @@
 // End to end: the real LumivortexSetup.exe on a seeded machine, driven by real input.
 #include <gtest/gtest.h>
 
+#include <exdisp.h>
 #include <shlobj.h>
 #include <stdlib.h>
 
@@ -23,6 +24,7 @@ const POINT Badge32 = {480, 236};
 const POINT Badge64 = {510, 236};
 const POINT Link = {458 + 4, 20 + 5};
 const RECT HintLine = {20, 301, 451, 320};
+const RECT LinkBox = {440, 10, 600, 44}; // the link's text and a margin; nothing else is drawn there
 
 std::string Env(const char *name)
 {
@@ -101,6 +103,37 @@ protected:
                 if (cap.At(at.x + i, at.y + j) != background.At(at.x + i, at.y + j))
                     return false;
         return true;
+    }
+    // The finish screen as it must look: the background, the link as the choosing
+    // screen showed it, then the finish picture and the FINISH button with white transparent.
+    Capture FinishScreen(const Capture &choosing)
+    {
+        Capture screen = LoadBitmapPixels(art, 222);
+        for (int y = LinkBox.top; y < LinkBox.bottom; y++)
+            for (int x = LinkBox.left; x < LinkBox.right; x++)
+                screen.pixels[y * screen.width + x] = choosing.At(x, y);
+        Overlay(screen, LoadBitmapPixels(art, 213), 0, 0);
+        Overlay(screen, LoadBitmapPixels(art, 220), 535, 299);
+        return screen;
+    }
+    static void Overlay(Capture &screen, const Capture &element, int x, int y)
+    {
+        for (int j = 0; j < element.height; j++)
+            for (int i = 0; i < element.width; i++)
+                if (element.At(i, j) != 0xFFFFFF)
+                    screen.pixels[(y + j) * screen.width + x + i] = element.At(i, j);
+    }
+    // Pixels that differ; saves both pictures as artifacts when any does.
+    int ScreenMismatches(const Capture &cap, const Capture &expected)
+    {
+        int bad = 0;
+        for (size_t i = 0; i < cap.pixels.size() && i < expected.pixels.size(); i++)
+            bad += cap.pixels[i] != expected.pixels[i];
+        if (bad || cap.pixels.size() != expected.pixels.size()) {
+            cap.SaveBmp(WindowsPath(artifacts + "/mismatch-screen.bmp"));
+            expected.SaveBmp(WindowsPath(artifacts + "/mismatch-expected.bmp"));
+        }
+        return cap.pixels.size() == expected.pixels.size() ? bad : -1;
     }
     std::vector<unsigned char> Payload(int type, const char *name)
     {
@@ -216,6 +249,8 @@ TEST_P(E2EInstall, WritesTheModulesIntoTheVendorFolderThenFinishes)
     ASSERT_TRUE(p.Start());
     ASSERT_TRUE(p.WaitForMainWindow());
     ASSERT_EQ((std::vector<std::string>{entry, Browse}), p.ListEntries());
+    p.MoveTo(100, 150); // away from every element: no hint, no hover look
+    Capture choosing = p.Grab();
     p.Click(InstallButton.x, InstallButton.y);
 
     std::string folder = std::string(Root) + "\\Editor\\Plug-ins\\Kestovan\\";
@@ -227,12 +262,18 @@ TEST_P(E2EInstall, WritesTheModulesIntoTheVendorFolderThenFinishes)
     if (InWin64Prefix())
         EXPECT_EQ(Payload(3001, "LUMIVORTEX(X64).8BF"), ReadFileBytes(folder + "Lumivortex(X64).8bf"));
 
-    // The finish screen: the finish picture, FINISH, the list out of sight.
-    Capture finish = LoadBitmapPixels(art, 213);
+    // The finish screen, exactly: the finish picture, FINISH and the link over the background.
     ASSERT_TRUE(WaitFor([&] { return Shows(p.Grab(), 220, {535, 299}); }, 5000));
-    Capture cap = p.Grab();
-    EXPECT_LT(CountMismatches(cap, finish, 0, 0), finish.width * finish.height / 50); // the link is drawn over it
-    EXPECT_FALSE(Shows(cap, 219, {475, 299}));
+    Capture expected = FinishScreen(choosing);
+    EXPECT_EQ(0, ScreenMismatches(p.Grab(), expected));
+    // What the choosing screen had neither draws nor responds: the check box, the badges' hints.
+    p.Click(CheckBox.x, CheckBox.y);
+    p.MoveTo(Badge32.x + 10, Badge32.y + 9);
+    p.MoveTo(Badge64.x + 10, Badge64.y + 9);
+    Sleep(300);
+    EXPECT_EQ(0, ScreenMismatches(p.Grab(), expected));
+    EXPECT_TRUE(p.Running());
+    p.MoveTo(InstallButton.x, InstallButton.y);
     RECT list;
     GetWindowRect(p.List(), &list);
     POINT top = {list.left, list.top};
@@ -388,6 +429,28 @@ TEST_F(E2E, HoveringABadgeShowsItsHint)
     EXPECT_TRUE(WaitFor([&] { return WhitePixels(p.Grab(), HintLine) == before; }, 3000));
 }
 
+// True when the desktop shell lists its desktop window, as on a logged-on Windows desktop.
+bool DesktopShellRuns()
+{
+    bool runs = false;
+    if (FAILED(CoInitializeEx(NULL, COINIT_APARTMENTTHREADED)))
+        return false;
+    IShellWindows *windows = 0;
+    if (SUCCEEDED(CoCreateInstance(CLSID_ShellWindows, NULL, CLSCTX_LOCAL_SERVER, IID_IShellWindows, (void **)&windows))) {
+        VARIANT location = {}, empty = {};
+        location.vt = VT_I4;
+        location.lVal = CSIDL_DESKTOP;
+        long window = 0;
+        IDispatch *desktop = 0;
+        runs = windows->FindWindowSW(&location, &empty, SWC_DESKTOP, &window, SWFO_NEEDDISPATCH, &desktop) == S_OK;
+        if (desktop)
+            desktop->Release();
+        windows->Release();
+    }
+    CoUninitialize();
+    return runs;
+}
+
 TEST_F(E2E, TheLinkOpensTheHelpPage)
 {
     // The prefix's https handler becomes a recorder of the address it is given.
@@ -400,11 +463,14 @@ TEST_F(E2E, TheLinkOpensTheHelpPage)
     InstallerProcess p(InstallerPath());
     ASSERT_TRUE(p.Start());
     ASSERT_TRUE(p.WaitForMainWindow());
+    // Wine's desktop process offers the shell's window list a moment after it starts.
+    ASSERT_TRUE(WaitFor(DesktopShellRuns, 15000)) << "no desktop shell in this prefix";
     p.Click(Link.x, Link.y);
     ASSERT_TRUE(WaitFor([&] { return FileExists(record); }, 10000));
     Sleep(200);
     std::vector<unsigned char> bytes = ReadFileBytes(record);
-    EXPECT_EQ("https://www.kestovan.example/help/install", std::string(bytes.begin(), bytes.end()));
+    // The desktop shell starts the browser, as the user who is logged on: not the elevated installer.
+    EXPECT_EQ("https://www.kestovan.example/help/install\nexplorer.exe", std::string(bytes.begin(), bytes.end()));
     if (hadHandler)
         SetString(HKEY_CLASSES_ROOT, handler, "", saved);
 }
@@ -425,6 +491,8 @@ TEST_F(E2E, AFolderThatCannotBeWrittenIsReportedAndNoFinishScreenShows)
     ASSERT_TRUE(WaitFor([&] { return (box = p.FindWindowTitled("Lumivortex Setup")) != 0; }, 5000));
     Sleep(300);
     GrabWindow(box).SaveBmp(WindowsPath(artifacts + "/not-writable.bmp"));
+    std::string text = MessageBoxText(box);
+    EXPECT_NE(std::string::npos, text.find("Lumivortex.8bf could not be written: a folder of the same name is in the way.")) << text;
     SendMessageA(box, WM_COMMAND, IDOK, 0);
     ASSERT_TRUE(WaitFor([&] { return !IsWindow(box); }, 3000));
     Sleep(300);
@@ -455,6 +523,90 @@ TEST_F(E2E, TheDiagnosticLogGetsALinePerFolderWhenItExists)
         "x32 HKEY_LOCAL_MACHINE  software\\adobe\\photoshop\\8.0  pluginpath    " + a + "\r\n" +
         "x32 HKEY_LOCAL_MACHINE  software\\corel\\paint shop pro\\9  plugins    " + b + "\r\n";
     EXPECT_EQ(expected, std::string(bytes.begin(), bytes.end()));
+}
+
+// An editor still holds the installed module: the user is told which file is in use and
+// what to do, nothing is lost, and INSTALL after closing the editor finishes the job.
+TEST_F(E2E, AModuleHeldByARunningEditorIsReportedAndASecondInstallFinishes)
+{
+    std::string entry = SeedOneEditor();
+    std::string folder = std::string(Root) + "\\Editor\\Plug-ins\\Kestovan\\";
+    MakeFolders(folder.substr(0, folder.size() - 1));
+    bool win64 = InWin64Prefix();
+    // On 64-bit Windows the 64-bit editor holds the 64-bit module; on 32-bit Windows the 32-bit one.
+    const char *heldName = win64 ? "Lumivortex(X64).8bf" : "Lumivortex.8bf";
+    std::vector<unsigned char> payload = win64 ? Payload(3001, "LUMIVORTEX(X64).8BF") : Payload(3000, "LUMIVORTEX.8BF");
+    std::vector<unsigned char> older = payload;
+    older[0x50] ^= 0x20; // an older build: another byte in its DOS stub
+    std::string held = folder + heldName;
+    WriteFileBytes(held, std::string(older.begin(), older.end()));
+
+    HANDLE ready = CreateEventA(NULL, TRUE, FALSE, "lv-e2e-holder-ready");
+    HANDLE letGo = CreateEventA(NULL, TRUE, FALSE, "lv-e2e-holder-exit");
+    std::string holder = WindowsPath(Env(win64 ? "LV_HOLDER64" : "LV_HOLDER32"));
+    std::string cmd = "\"" + holder + "\" \"" + held + "\" lv-e2e-holder-ready lv-e2e-holder-exit";
+    std::vector<char> line(cmd.begin(), cmd.end());
+    line.push_back(0);
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION editor = {};
+    ASSERT_TRUE(CreateProcessA(holder.c_str(), line.data(), NULL, NULL, FALSE, 0, NULL, NULL, &si, &editor)) << holder;
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(ready, 10000)) << "the editor did not load " << held;
+
+    InstallerProcess p(InstallerPath());
+    ASSERT_TRUE(p.Start());
+    ASSERT_TRUE(p.WaitForMainWindow());
+    p.Click(InstallButton.x, InstallButton.y);
+    HWND box = 0;
+    ASSERT_TRUE(WaitFor([&] { return (box = p.FindWindowTitled("Lumivortex Setup")) != 0; }, 5000));
+    Sleep(300);
+    GrabWindow(box).SaveBmp(WindowsPath(artifacts + "/in-use.bmp"));
+    std::string text = MessageBoxText(box);
+    // Wine's Restart Manager names no program, so the file is said to be in use without one.
+    EXPECT_NE(std::string::npos, text.find("into this folder:\n\n" + entry + "\n")) << text;
+    EXPECT_NE(std::string::npos, text.find(std::string(heldName) + " is in use and was not replaced")) << text;
+    EXPECT_NE(std::string::npos, text.find("close the program that uses it (your image editor), then press INSTALL again"))
+        << text;
+    EXPECT_EQ(std::string::npos, text.find("another folder")) << text;
+    if (win64) {
+        EXPECT_NE(std::string::npos, text.find("Lumivortex.8bf was installed.")) << text;
+    }
+    SendMessageA(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(box); }, 3000));
+    Sleep(300);
+
+    // Nothing lost, nothing half-written, still choosing.
+    EXPECT_EQ(older, ReadFileBytes(held));
+    std::vector<std::string> files = {heldName};
+    if (win64) {
+        files = {"Lumivortex(X64).8bf", "Lumivortex.8bf"};
+        EXPECT_EQ(Payload(3000, "LUMIVORTEX.8BF"), ReadFileBytes(folder + "Lumivortex.8bf"));
+    }
+    EXPECT_EQ(files, ListFiles(folder));
+    Capture cap = p.Grab();
+    EXPECT_TRUE(Shows(cap, 219, {475, 299}));
+    EXPECT_FALSE(Shows(cap, 220, {535, 299}));
+    Screenshot(p, "in-use-still-choosing");
+
+    // The user closes the editor and presses INSTALL again.
+    SetEvent(letGo);
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(editor.hProcess, 10000));
+    DWORD code = 1;
+    GetExitCodeProcess(editor.hProcess, &code);
+    EXPECT_EQ(0u, code);
+    CloseHandle(editor.hProcess);
+    CloseHandle(editor.hThread);
+    CloseHandle(ready);
+    CloseHandle(letGo);
+    p.Click(InstallButton.x, InstallButton.y);
+    ASSERT_TRUE(WaitFor([&] { return Shows(p.Grab(), 220, {535, 299}); }, 5000));
+    EXPECT_FALSE(p.FindWindowTitled("Lumivortex Setup"));
+    EXPECT_EQ(payload, ReadFileBytes(held));
+    if (win64) {
+        EXPECT_EQ(Payload(3000, "LUMIVORTEX.8BF"), ReadFileBytes(folder + "Lumivortex.8bf"));
+    }
+    EXPECT_EQ(files, ListFiles(folder));
+    Screenshot(p, "in-use-then-finished");
 }
 
 } // namespace

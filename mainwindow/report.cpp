@@ -1,0 +1,90 @@
+#include "mainwindow/report.h"
+
+#include "core/text.h"
+
+// What the user reads of each outcome: after the file name, and what to do about it.
+struct OutcomeText {
+    const char *says;   // follows the file name
+    const char *advice; // the paragraph that ends the message; NULL: none
+    int showsError;     // the system's text of the error follows
+};
+
+static const OutcomeText OutcomeTexts[] = {
+    /* PAYLOAD_INSTALLED */ {" was installed.", NULL, 0},
+    /* PAYLOAD_SKIPPED */ {" was left out, as chosen.", NULL, 0},
+    /* PAYLOAD_IN_USE */ {" is in use", // completed below
+        "Please close the program that uses it (your image editor), then press INSTALL again.", 0},
+    /* PAYLOAD_FOLDER_DENIED */ {" could not be written: this folder does not accept new files.",
+        "Please choose another folder.", 1},
+    /* PAYLOAD_NAME_TAKEN */ {" could not be written: a folder of the same name is in the way.",
+        "Please move or rename that folder, or choose another folder, then press INSTALL again.", 0},
+    /* PAYLOAD_PATH_TOO_LONG */ {" could not be written: its path would be too long.",
+        "Please choose a folder with a shorter path.", 0},
+    /* PAYLOAD_WRITE_FAILED */ {" could not be written completely.",
+        "Please make room on the disk, then press INSTALL again.", 1},
+    /* PAYLOAD_REPLACE_FAILED */ {" could not replace the file of the same name; that file was kept.",
+        "Please make sure you may change files in this folder, or choose another folder.", 1},
+    /* PAYLOAD_UNREADABLE */ {" is missing or damaged in this setup program.",
+        "Please download the setup program again.", 0},
+};
+
+static const int OutcomeCount = (int)(sizeof OutcomeTexts / sizeof OutcomeTexts[0]);
+
+// Appends " " and the system's text for error, without its line break.
+static void AppendErrorText(char *text, int cchText, DWORD error)
+{
+    if (error == 0)
+        return;
+    char message[256];
+    DWORD cch = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL, error, 0, message,
+                               sizeof message, NULL);
+    while (cch > 0 && (message[cch - 1] == '\r' || message[cch - 1] == '\n' || message[cch - 1] == ' '))
+        message[--cch] = 0;
+    BufAppend(text, cchText, " ");
+    if (cch > 0) {
+        BufAppend(text, cchText, message);
+    } else {
+        char code[32];
+        wsprintfA(code, "(Windows error %lu)", error); // 26 characters at most
+        BufAppend(text, cchText, code);
+    }
+}
+
+static void AppendFileLine(char *text, int cchText, const PayloadRecord *record)
+{
+    const OutcomeText *says = &OutcomeTexts[record->outcome];
+    BufAppend(text, cchText, record->fileName);
+    BufAppend(text, cchText, says->says);
+    if (record->outcome == PAYLOAD_IN_USE) {
+        if (record->usedBy[0]) {
+            BufAppend(text, cchText, " by ");
+            BufAppend(text, cchText, record->usedBy);
+        }
+        BufAppend(text, cchText, " and was not replaced; the file already there was kept.");
+    }
+    if (says->showsError)
+        AppendErrorText(text, cchText, record->error);
+    BufAppend(text, cchText, "\n");
+}
+
+void ComposeInstallReport(char *text, int cchText, const char *folder, const PayloadRecord *records, int count)
+{
+    BufSet(text, cchText, "Setup could not install every file of the Lumivortex plug-in into this folder:\n\n");
+    BufAppend(text, cchText, folder);
+    BufAppend(text, cchText, "\n\n");
+    for (int i = 0; i < count; i++)
+        if (records[i].outcome >= 0 && records[i].outcome < OutcomeCount)
+            AppendFileLine(text, cchText, &records[i]);
+    // Each advice once, in the order of the outcomes.
+    for (int outcome = 0; outcome < OutcomeCount; outcome++) {
+        if (!OutcomeTexts[outcome].advice)
+            continue;
+        for (int i = 0; i < count; i++) {
+            if (records[i].outcome == outcome) {
+                BufAppend(text, cchText, "\n");
+                BufAppend(text, cchText, OutcomeTexts[outcome].advice);
+                break;
+            }
+        }
+    }
+}
