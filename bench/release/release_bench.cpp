@@ -1,7 +1,11 @@
-// Release benchmark: LumivortexSetup.exe beside an NSIS installer of the same two payloads,
-// run alternately in one prefix under the same Wine and display. Prints a Markdown table.
-// Usage: release_bench OURS.exe PEER.exe PAYLOAD32 PAYLOAD64 "INSTALL FOLDER" RUNS
-//   INSTALL FOLDER: where both installers put the files in this prefix (their default, from
+// Release benchmark: LumivortexSetup.exe beside two NSIS installers of the same two payloads
+// (LZMA-compressed with the same two big pictures, the one the goals compare against; and
+// uncompressed, payloads only), run alternately in one prefix under the same Wine and display.
+// Prints a Markdown table; times compare by the median of the per-run ratios (one run of each
+// program makes a pair), so that drift of a shared machine hits both sides of a ratio alike.
+// Usage: release_bench OURS.exe PEER.exe PAYLOAD32 PAYLOAD64 "INSTALL FOLDER" RUNS PLAIN_PEER.exe
+//   PEER.exe: the LZMA peer with the pictures; PLAIN_PEER.exe: the uncompressed one.
+//   INSTALL FOLDER: where the installers put the files in this prefix (their default, from
 //   the seeded Photoshop PluginPath); the benchmark empties it after every run.
 #include <windows.h>
 
@@ -175,6 +179,7 @@ struct Series {
 struct Figures {
     Series shown, painted, install, peakWorkingSet, peakPagefile;
     int failures = 0;
+    double lastShown = -1, lastPainted = -1; // this run's times, -1 when it failed
 };
 
 std::string InstallFolder;
@@ -252,6 +257,7 @@ bool LoadArt(const std::string &exe, Art *a)
 // One run of ours: launch, window shown, first complete paint, INSTALL, finish screen, FINISH.
 void RunOurs(const std::string &exe, const Art &art, Figures *f)
 {
+    f->lastShown = f->lastPainted = -1;
     EmptyInstallFolder();
     SetCursorPos(0, 0);
     InstallerProcess p(exe);
@@ -275,6 +281,8 @@ void RunOurs(const std::string &exe, const Art &art, Figures *f)
         painted = Now();
     f->shown.Add(shown - t0);
     f->painted.Add(painted - t0);
+    f->lastShown = shown - t0;
+    f->lastPainted = painted - t0;
     p.WaitForMainWindow(1000); // binds the driver to the window (it then pauses 400 ms)
     std::vector<std::string> entries = p.ListEntries();
     OurDefaultFolder = entries.empty() ? "" : entries[0];
@@ -357,6 +365,7 @@ std::string ReadDirectoryPage(HWND window)
 // One run of the peer: launch to its window (directory page), then cancel it.
 void RunPeerWindow(const std::string &exe, Figures *f)
 {
+    f->lastShown = -1;
     SetCursorPos(0, 0);
     InstallerProcess p(exe);
     double t0 = Now();
@@ -373,6 +382,7 @@ void RunPeerWindow(const std::string &exe, Figures *f)
         return;
     }
     f->shown.Add(shown - t0);
+    f->lastShown = shown - t0;
     Sleep(300);
     PeerDefaultFolder = ReadDirectoryPage(w);
     HANDLE h = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, p.Pid());
@@ -461,28 +471,61 @@ Sizes MeasureOurs(const std::string &exe)
     return s;
 }
 
-void Row(const char *what, const Series &ours, const Series &peer, const char *unit)
+void Cell(const Series &s)
 {
-    printf("| %s | %.0f (%.0f-%.0f) | ", what, ours.Median(), ours.Min(), ours.Max());
-    if (peer.v.empty())
-        printf("- | ");
+    if (s.v.empty())
+        printf(" - |");
     else
-        printf("%.0f (%.0f-%.0f) | ", peer.Median(), peer.Min(), peer.Max());
-    if (peer.v.empty() || peer.Median() <= 0)
-        printf("- | %s |\n", unit);
+        printf(" %.0f (%.0f-%.0f) |", s.Median(), s.Min(), s.Max());
+}
+
+// A ratio cell: the median of the per-run ratios with their range when pairs are given,
+// else the ratio of the medians.
+void RatioCell(const Series &ours, const Series &peer, const Series *pairs)
+{
+    if (pairs && !pairs->v.empty())
+        printf(" %.2f (%.2f-%.2f) |", pairs->Median(), pairs->Min(), pairs->Max());
+    else if (peer.v.empty() || peer.Median() <= 0 || ours.v.empty())
+        printf(" - |");
     else
-        printf("%.2f | %s |\n", ours.Median() / peer.Median(), unit);
+        printf(" %.2f |", ours.Median() / peer.Median());
+}
+
+void Row(const char *what, const Series &ours, const Series &peer, const Series *pairs, const Series &plain,
+    const Series *plainPairs, const char *unit)
+{
+    printf("| %s |", what);
+    Cell(ours);
+    Cell(peer);
+    RatioCell(ours, peer, pairs);
+    Cell(plain);
+    RatioCell(ours, plain, plainPairs);
+    printf(" %s |\n", unit);
+}
+
+void SizeRow(const char *what, long ours, long peer, long plain, const char *unit)
+{
+    printf("| %s | %ld |", what, ours);
+    if (peer)
+        printf(" %ld | %.2f |", peer, (double)ours / peer);
+    else
+        printf(" | |");
+    if (plain)
+        printf(" %ld | %.2f |", plain, (double)ours / plain);
+    else
+        printf(" | |");
+    printf(" %s |\n", unit);
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc < 7) {
-        fprintf(stderr, "usage: release_bench OURS.exe PEER.exe PAYLOAD32 PAYLOAD64 FOLDER RUNS\n");
+    if (argc < 8) {
+        fprintf(stderr, "usage: release_bench OURS.exe PEER.exe PAYLOAD32 PAYLOAD64 FOLDER RUNS PLAIN_PEER.exe\n");
         return 2;
     }
-    std::string ours = argv[1], peer = argv[2];
+    std::string ours = argv[1], peer = argv[2], plain = argv[7];
     long payload = FileBytes(argv[3]) + FileBytes(argv[4]);
     InstallFolder = argv[5];
     int runs = atoi(argv[6]);
@@ -492,42 +535,59 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    Figures us, them, discard;
+    Figures us, them, plainPeer, discard;
+    Series shownPairs, paintPairs, plainShownPairs; // per-run ratios: ours / the peer's window shown
     // Warm-up: the first start of each loads DLLs and fonts into the server's caches.
     RunOurs(ours, art, &discard);
     RunPeerWindow(peer, &discard);
     RunPeerSilent(peer, &discard);
-    for (int i = 0; i < runs; i++) { // alternate, so that drift of the machine hits both alike
+    RunPeerWindow(plain, &discard);
+    RunPeerSilent(plain, &discard);
+    for (int i = 0; i < runs; i++) { // alternate, so that drift of the machine hits all alike
         RunOurs(ours, art, &us);
         RunPeerWindow(peer, &them);
+        RunPeerWindow(plain, &plainPeer);
+        if (us.lastShown > 0 && them.lastShown > 0) {
+            shownPairs.Add(us.lastShown / them.lastShown);
+            paintPairs.Add(us.lastPainted / them.lastShown);
+        }
+        if (us.lastShown > 0 && plainPeer.lastShown > 0)
+            plainShownPairs.Add(us.lastShown / plainPeer.lastShown);
         RunPeerSilent(peer, &them);
+        RunPeerSilent(plain, &plainPeer);
     }
     EmptyInstallFolder();
 
     Sizes s = MeasureOurs(ours);
-    long peerExe = FileBytes(peer);
+    long peerExe = FileBytes(peer), plainExe = FileBytes(plain);
     long ourCode = s.exe - s.payload - s.art;
-    long peerOverhead = peerExe - payload;
+    long plainOverhead = plainExe - payload;
 
-    printf("Runs: %d of each (after one warm-up), medians with (min-max); times from CreateProcess.\n", runs);
-    printf("Default folder: ours \"%s\", the peer's \"%s\"\n\n", OurDefaultFolder.c_str(), PeerDefaultFolder.c_str());
-    printf("| figure | LumivortexSetup | NSIS peer | ratio | unit |\n|---|---|---|---|---|\n");
-    printf("| executable | %ld | %ld | %.2f | bytes |\n", s.exe, peerExe, (double)s.exe / peerExe);
-    printf("| payload inside | %ld | %ld | | bytes |\n", s.payload, payload);
-    printf("| overhead (exe minus payload) | %ld | %ld | %.2f | bytes |\n", s.exe - s.payload, peerOverhead,
-        (double)(s.exe - s.payload) / peerOverhead);
-    printf("| - art resources (bitmaps, cursor, icon) | %ld | | | bytes |\n", s.art);
-    printf("| - code and the rest (goal: at most 1/3 of the peer's overhead) | %ld | %ld | %.2f | bytes |\n",
-        ourCode, peerOverhead, (double)ourCode / peerOverhead);
-    Row("launch to window shown (goal: ratio at most 0.80)", us.shown, them.shown, "ms");
-    Row("launch to first complete paint (beside the peer's window shown)", us.painted, them.shown, "ms");
-    Row("install: INSTALL click to finish screen drawn / peer: silent install /S", us.install, them.install, "ms");
+    printf("Runs: %d of each (after one warm-up), alternating; medians with (min-max); times from CreateProcess.\n"
+           "Time ratios: median (min-max) of the %d per-run ratios ours / peer.\n", runs, (int)shownPairs.v.size());
+    printf("Default folder: ours \"%s\", the peers' \"%s\"\n\n", OurDefaultFolder.c_str(), PeerDefaultFolder.c_str());
+    printf("| figure | LumivortexSetup | NSIS LZMA + pictures | ratio | NSIS uncompressed | ratio | unit |\n"
+           "|---|---|---|---|---|---|---|\n");
+    SizeRow("executable", s.exe, peerExe, plainExe, "bytes");
+    printf("| payload inside (uncompressed) | %ld | %ld | | %ld | | bytes |\n", s.payload, payload, payload);
+    SizeRow("overhead (exe minus payload)", s.exe - s.payload, 0, plainOverhead, "bytes");
+    printf("| - art resources (bitmaps, cursor, icon) | %ld | | | | | bytes |\n", s.art);
+    SizeRow("- code and the rest (goal: at most 1/3 of the uncompressed peer's overhead)", ourCode, 0, plainOverhead,
+        "bytes");
+    Row("launch to window shown (goal: ratio at most 0.80)", us.shown, them.shown, &shownPairs, plainPeer.shown,
+        &plainShownPairs, "ms");
+    Row("launch to first complete paint, beside the peer's window shown (goal: ratio at most 1.00)", us.painted,
+        them.shown, &paintPairs, plainPeer.shown, NULL, "ms");
+    Row("install: INSTALL click to finish screen drawn / peer: silent install /S", us.install, them.install, NULL,
+        plainPeer.install, NULL, "ms");
     Row("peak working set (ours: at the finish screen; peer: at its directory page)", us.peakWorkingSet,
-        them.peakWorkingSet, "KB");
-    Row("peak pagefile usage (same moments)", us.peakPagefile, them.peakPagefile, "KB");
+        them.peakWorkingSet, NULL, plainPeer.peakWorkingSet, NULL, "KB");
+    Row("peak pagefile usage (same moments)", us.peakPagefile, them.peakPagefile, NULL, plainPeer.peakPagefile, NULL,
+        "KB");
     printf("\nprobe pixels: %d for the first paint, %d for the finish screen; poll interval %d ms\n",
         (int)art.paintProbes.size(), (int)art.finishProbes.size(), PollMs);
-    if (us.failures || them.failures)
-        printf("FAILED RUNS: ours %d, peer %d (left out of the figures)\n", us.failures, them.failures);
+    if (us.failures || them.failures || plainPeer.failures)
+        printf("FAILED RUNS: ours %d, LZMA peer %d, uncompressed peer %d (left out of the figures)\n", us.failures,
+            them.failures, plainPeer.failures);
     return 0;
 }

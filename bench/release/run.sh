@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
 # run.sh [BUILD_DIR] [RUNS]: the release benchmark. Builds LumivortexSetup.exe and the
-# benchmark program in BUILD_DIR (default: the repository's build/), makes the NSIS peer
-# installer for the same two payloads (makensis, from Debian's nsis package, installed when
-# missing), and runs both side by side in one throwaway 64-bit prefix (created in
-# BUILD_DIR/wine, removed afterwards) seeded with a Photoshop plug-in folder, under Xvfb
-# when there is no display. Then the host scan benchmark (bench/discovery/run.sh).
-# Prints a Markdown table of sizes, times and memory, with the machine; always exits 0.
+# benchmark program in BUILD_DIR (default: the repository's build/), makes two NSIS peer
+# installers for the same two payloads (makensis, from Debian's nsis package, installed when
+# missing): the one a maker would write today (solid LZMA, visual styles, and our two big
+# pictures carried inside and unpacked at start as a picture page does), and an uncompressed
+# one with the payloads only. Runs the three alternately (RUNS rounds, default 15) in one
+# throwaway 64-bit prefix (created in BUILD_DIR/wine, removed afterwards) seeded with a
+# Photoshop plug-in folder, with the display (Xvfb when there is none), the Wine server and
+# the programs on one processor (bench/pinned-wine.sh). Then the host scan benchmark
+# (bench/discovery/run.sh). Prints a Markdown table of sizes, times and memory, with the
+# machine; always exits 0. LV_SKIP_HOST_SCAN=1 leaves out the host scan.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
 build=${1:-$top/build}
-runs=${2:-7}
+runs=${2:-15}
 mkdir -p "$build"
 build=$(cd "$build" && pwd)
 
@@ -29,19 +33,13 @@ for t in $targets; do
   cmake --build "$build" -j2 --target "$t" >/dev/null
 done
 
-. "$top/scripts/wine-env.sh"
-started_xvfb=
-if [ -z "${DISPLAY:-}" ]; then
-  . "$top/scripts/xvfb.sh"
-  started_xvfb=${LV_XVFB_PID:-}
-fi
+. "$top/bench/pinned-wine.sh"
+bench_display
 work=$build/bench-release
 prefix=$build/wine/bench-release
 cleanup() {
-  bash "$top/scripts/wine-prefix.sh" stop "$prefix" >/dev/null 2>&1 || true
+  bench_stop "$prefix"
   rm -rf "$prefix"
-  [ -n "$started_xvfb" ] && kill "$started_xvfb" 2>/dev/null || true
-  return 0
 }
 trap cleanup EXIT
 rm -rf "$work"
@@ -52,57 +50,36 @@ payload32=$(sed -n 's/^"LUMIVORTEX.8BF" 3000 "\(.*\)"$/\1/p' "$build/generated/p
 payload64=$(sed -n 's/^"LUMIVORTEX(X64).8BF" 3001 "\(.*\)"$/\1/p' "$build/generated/payloads.rc")
 cp "$payload32" "$work/payload32.8bf"
 cp "$payload64" "$work/payload64.8bf"
+# The two big pictures our executable carries, for the LZMA peer to carry too.
+cp "$top/res/art/background.bmp" "$top/res/art/finish.bmp" "$work/"
 
-# The peer: what a plug-in maker would otherwise write. Uncompressed, one directory page whose
-# default is the Photoshop PluginPath plus the maker's sub-folder; /D= on the command line wins.
-ps_key='SOFTWARE\Adobe\Photoshop\13.0'
-ps_folder='C:\Program Files\Adobe\Photoshop CS6\Plug-ins\'
-cat >"$work/peer.nsi" <<EOF
-Unicode true
-Name "Lumivortex filter"
-OutFile "LumivortexPeer.exe"
-SetCompress off
-RequestExecutionLevel admin
-Page directory
-Page instfiles
+. "$top/bench/nsis-peers.sh"
+make_nsis_peers "$work" || { echo "makensis failed"; exit 0; }
 
-Function .onInit
-  StrCmp \$INSTDIR "" 0 done
-  StrCpy \$INSTDIR "\$PROGRAMFILES\\Kestovan"
-  ReadRegStr \$0 HKLM "$ps_key" "PluginPath"
-  StrCmp \$0 "" done
-  StrCpy \$INSTDIR "\$0Kestovan\\"
-done:
-FunctionEnd
-
-Section
-  SetOutPath "\$INSTDIR"
-  File "/oname=Lumivortex.8bf" "payload32.8bf"
-  File "/oname=Lumivortex(x64).8bf" "payload64.8bf"
-SectionEnd
-EOF
-makensis -V1 "$work/peer.nsi" >"$work/makensis.log" 2>&1 || { cat "$work/makensis.log"; echo "makensis failed"; exit 0; }
-
-bash "$top/scripts/wine-prefix.sh" start "$prefix" win64 >/dev/null
-export WINEPREFIX=$prefix
+bench_prefix "$prefix" win64
 mkdir -p "$prefix/drive_c/Program Files/Adobe/Photoshop CS6/Plug-ins"
 # The 32-bit view: where a 32-bit installer (ours and NSIS alike) reads HKLM by default.
-wine reg add "HKLM\\$ps_key" /v PluginPath /d "$ps_folder" /reg:32 /f </dev/null >/dev/null 2>&1
+bench_pin wine reg add "HKLM\\$ps_key" /v PluginPath /d "$ps_folder" /reg:32 /f </dev/null >/dev/null 2>&1
 
 win() { printf 'Z:%s' "${1//\//\\}"; }
-echo "## Release benchmark: LumivortexSetup.exe beside an NSIS installer"
+echo "## Release benchmark: LumivortexSetup.exe beside NSIS installers"
 echo
 echo "Machine: $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1), $(nproc) cores;" \
   "$(uname -sr); $(wine --version); display $DISPLAY; $(date -u +%Y-%m-%d);" \
-  "load average at start $(cut -d' ' -f1-3 /proc/loadavg)."
-echo "Peer: $(makensis -VERSION) (makensis), SetCompress off, Unicode, one directory page + install page."
+  "load average at start $(cut -d' ' -f1-3 /proc/loadavg); display, Wine server and programs on processor $bench_cpu."
+echo "Peers: $(makensis -VERSION) (makensis), Unicode, one directory page + install page;" \
+  "LZMA + pictures: SetCompressor /SOLID lzma, XPStyle on, background.bmp ($(stat -c %s "$work/background.bmp") bytes)" \
+  "and finish.bmp ($(stat -c %s "$work/finish.bmp") bytes) unpacked into \$PLUGINSDIR in .onInit;" \
+  "uncompressed: SetCompress off, payloads only."
 echo
-bash "$top/scripts/wine-run.sh" "$prefix" "$build/bench/release/release_bench.exe" \
+bench_pin bash "$top/scripts/wine-run.sh" "$prefix" "$build/bench/release/release_bench.exe" \
   "$(win "$build/LumivortexSetup.exe")" "$(win "$work/LumivortexPeer.exe")" \
   "$(win "$work/payload32.8bf")" "$(win "$work/payload64.8bf")" \
-  "${ps_folder}Kestovan" "$runs" 2>&1 || echo "(release_bench failed: exit $?)"
+  "${ps_folder}Kestovan" "$runs" "$(win "$work/LumivortexPeerPlain.exe")" 2>&1 || echo "(release_bench failed: exit $?)"
+echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 bash "$top/scripts/wine-prefix.sh" stop "$prefix" >/dev/null 2>&1 || true
 
+[ "${LV_SKIP_HOST_SCAN:-}" = 1 ] && exit 0 # set by hand to time the installers alone
 echo
 echo "### Host scan on a large seeded registry (bench/discovery)"
 echo

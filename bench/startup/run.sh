@@ -3,9 +3,9 @@
 # (startup_timeline.exe: the program as it is; startup_timeline_noime.exe: the same with the
 # input method switched off before the first window; startup_timeline_lazy.exe: shell32, ole32
 # and shlwapi looked up at first use, run only while the program still imports one of them) and
-# startup_bench.exe in BUILD_DIR (default: the repository's build/), then in one throwaway 64-bit
-# prefix seeded with a Photoshop plug-in folder, with the display, the Wine server and the
-# programs on one processor:
+# startup_bench.exe in BUILD_DIR (default: the repository's build/), and, when makensis is there,
+# the LZMA NSIS peer of bench/nsis-peers.sh; then in one throwaway 64-bit prefix seeded with a
+# Photoshop plug-in folder, with the display, the Wine server and the programs on one processor:
 #  1. every start-up step's time since CreateProcess, median of RUNS (default 15) alternate runs;
 #  2. one run of each under WINEDEBUG=+timestamp,+loaddll: which DLL loads when, on the same clock.
 # Prints Markdown; always exits 0.
@@ -34,10 +34,17 @@ cleanup() {
 trap cleanup EXIT
 rm -rf "$work"
 mkdir -p "$work"
+. "$top/bench/nsis-peers.sh"
+peer=
+if command -v makensis >/dev/null; then
+  cp "$(sed -n 's/^"LUMIVORTEX.8BF" 3000 "\(.*\)"$/\1/p' "$build/generated/payloads.rc")" "$work/payload32.8bf"
+  cp "$(sed -n 's/^"LUMIVORTEX(X64).8BF" 3001 "\(.*\)"$/\1/p' "$build/generated/payloads.rc")" "$work/payload64.8bf"
+  cp "$top/res/art/background.bmp" "$top/res/art/finish.bmp" "$work/"
+  make_nsis_peers "$work" >/dev/null && peer=$work/LumivortexPeer.exe
+fi
 bench_prefix "$prefix" win64
 mkdir -p "$prefix/drive_c/Program Files/Adobe/Photoshop CS6/Plug-ins"
-bench_pin wine reg add 'HKLM\SOFTWARE\Adobe\Photoshop\13.0' /v PluginPath \
-  /d 'C:\Program Files\Adobe\Photoshop CS6\Plug-ins\' /reg:32 /f </dev/null >/dev/null 2>&1
+bench_pin wine reg add "HKLM\\$ps_key" /v PluginPath /d "$ps_folder" /reg:32 /f </dev/null >/dev/null 2>&1
 
 win() { printf 'Z:%s' "${1//\//\\}"; }
 bench=$build/bench/startup/startup_bench.exe
@@ -46,6 +53,7 @@ if i686-w64-mingw32-objdump -p "$build/bench/startup/startup_timeline.exe" 2>/de
     | grep -qiE 'DLL Name: (shell32|ole32|shlwapi)\.dll'; then
   exes="$exes $build/bench/startup/startup_timeline_lazy.exe"
 fi
+[ -n "$peer" ] && exes="$exes $peer"
 winexes=
 for e in $exes; do winexes="$winexes $(win "$e")"; done
 

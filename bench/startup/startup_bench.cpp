@@ -1,6 +1,7 @@
 // Start-up timeline benchmark: launches timeline builds of the installer (timeline.cpp) in turn,
 // RUNS times each after one warm-up, and prints, for every noted step, its median time since
-// CreateProcess with the range, beside the moment this launcher saw the window visible.
+// CreateProcess with the range, beside the moment this launcher saw the window visible. A
+// program that writes no steps (the NSIS peer) gets that last row only.
 // Usage: startup_bench RUNS OUTDIR EXE [EXE...]   (OUTDIR: a Windows folder for the mark files)
 #include <windows.h>
 
@@ -113,21 +114,17 @@ bool RunOnce(Timeline *t, const std::string &marks, bool keep)
         TerminateProcess(pi.hProcess, 1);
     CloseHandle(pi.hProcess);
     CloseHandle(pi.hThread);
-    FILE *f = fopen(marks.c_str(), "r");
-    if (seen < 0 || !f) {
-        if (f)
-            fclose(f);
-        fprintf(stderr, "%s: %s\n", t->exe.c_str(), seen < 0 ? "no window" : "no marks written");
+    if (seen < 0) {
+        fprintf(stderr, "%s: no window\n", t->exe.c_str());
         return false;
     }
-    if (!keep) {
-        fclose(f);
+    if (!keep)
         return true;
-    }
     std::map<std::string, int> seenCount;
     std::vector<std::pair<std::string, double>> rows;
     char text[256];
-    while (fgets(text, sizeof text, f)) {
+    FILE *f = fopen(marks.c_str(), "r");
+    while (f && fgets(text, sizeof text, f)) {
         if (text[0] == '=') { // "=<tab>what<tab>calls<tab>ms"
             char *what = strchr(text, '\t');
             char *calls = what ? strchr(what + 1, '\t') : NULL;
@@ -154,7 +151,8 @@ bool RunOnce(Timeline *t, const std::string &marks, bool keep)
             what += " #" + std::to_string(n);
         rows.push_back({what, atof(text)});
     }
-    fclose(f);
+    if (f)
+        fclose(f);
     rows.push_back({"(launcher) window seen visible", seen});
     std::sort(rows.begin(), rows.end(), [](const std::pair<std::string, double> &a, const std::pair<std::string, double> &b) {
         return a.second < b.second;
