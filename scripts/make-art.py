@@ -7,9 +7,17 @@ and the program icon. The output is the same, byte for byte, on every run.
 --preview also writes art-preview-choose.png and art-preview-finish.png into
 DIR: both screens composed as the installer paints them, for a look.
 
-Needs Pillow (Debian: python3-pil) and the DejaVu fonts (fonts-dejavu-core).
+Needs Pillow (Debian: python3-pil) and the DejaVu fonts (fonts-dejavu-core);
+takes about 15 seconds, most of it fitting the background's palette.
 Element bitmaps are drawn over the background with pure white (0xFFFFFF)
-transparent, so every opaque pixel here is kept at or below 0xFEFEFE.
+transparent, so every opaque pixel here is kept at or below 0xFEFEFE, and no
+palette entry but the transparent one is white.
+
+The bitmaps are written by the script's own BMP writer, each in the smallest
+form: 8-bit palette, run-length encoded (BI_RLE8) where that is smaller, which
+it is for all of them today. The background and the finish picture have more
+than 256 colours: their palettes keep the flat colours exactly and dither the
+rest, the vortex above all (to_palette).
 """
 
 import math
@@ -552,11 +560,266 @@ def preview(art, out_dir):
     sheet.resize((1200, 520), Image.NEAREST).save(os.path.join(out_dir, "art-preview-elements.png"))
 
 
+# ---------------------------------------------------------------- palette
+
+
+# Palettes of pictures with more than 256 colours (see to_palette).
+PIN_PIXELS = 100     # a colour covering at least this many pixels keeps an exact entry
+PIN_MOST = 128       # and at most this many colours do
+FAR_ENTRIES = 48     # entries seeded with the colours farthest from all others
+KMEANS_ROUNDS = 25
+
+
+def by_frequency(counts):
+    return [c for c, _ in sorted(counts.items(), key=lambda t: (-t[1], t[0]))]
+
+
+def nearest_index(palette, candidates):
+    """nearest(colour): index of the closest of the candidate entries (squared RGB distance),
+    remembered per colour."""
+    memo = {}
+
+    def nearest(c):
+        i = memo.get(c)
+        if i is None:
+            r, g, b = c
+            best = 1 << 30
+            for k in candidates:
+                pr, pg, pb = palette[k]
+                d = (r - pr) ** 2 + (g - pg) ** 2 + (b - pb) ** 2
+                if d < best:
+                    best, i = d, k
+            memo[c] = i
+        return i
+    return nearest
+
+
+def refine(centres, counts):
+    """K-means rounds over the distinct colours (weighted by their pixel counts), from centres."""
+    for _ in range(KMEANS_ROUNDS):
+        nearest = nearest_index(centres, range(len(centres)))
+        sums = [[0, 0, 0, 0] for _ in centres]
+        for c, n in counts.items():
+            s = sums[nearest(c)]
+            s[0] += c[0] * n
+            s[1] += c[1] * n
+            s[2] += c[2] * n
+            s[3] += n
+        centres = [tuple((s[i] + s[3] // 2) // s[3] for i in range(3)) if s[3] else c
+                   for s, c in zip(sums, centres)]
+    return centres
+
+
+def farthest(palette, counts, n):
+    """n more entries, each the colour farthest from every entry so far: rare colours far from
+    the crowd (the seam's cyan end, the accent line) get entries of their own."""
+    palette = list(palette)
+    gap = {}
+    for c in counts:
+        gap[c] = min((c[0] - p[0]) ** 2 + (c[1] - p[1]) ** 2 + (c[2] - p[2]) ** 2 for p in palette)
+    added = []
+    for _ in range(n):
+        c = max(gap, key=lambda c: (gap[c], c))
+        if gap[c] == 0:
+            break
+        added.append(c)
+        for d in gap:
+            gap[d] = min(gap[d], (d[0] - c[0]) ** 2 + (d[1] - c[1]) ** 2 + (d[2] - c[2]) ** 2)
+    return added
+
+
+def to_palette(img):
+    """(palette, indices) of img, indices row by row from the top. A picture of 256 colours or
+    fewer keeps every colour exactly. A richer one keeps its frequent colours exactly (every tone
+    of the striped panel, the band and the card, so they stay flat and run-length encode well);
+    the remaining entries are fitted to the other pixels (median cut, plus the colours farthest
+    from it, then k-means), which are Floyd-Steinberg dithered among themselves: an exact pixel
+    neither takes nor passes on error. White stays white and no other pixel becomes white, so
+    transparency is kept. Deterministic: the same picture gives the same result every run."""
+    w, h = img.size
+    px = list(img.getdata())
+    counts = {}
+    for c in px:
+        counts[c] = counts.get(c, 0) + 1
+    order = by_frequency(counts)
+    if len(order) <= 256:
+        slot = {c: i for i, c in enumerate(order)}
+        return order, [slot[c] for c in px]
+    pinned = ([WHITE] if WHITE in counts else []) + [
+        c for c in order if counts[c] >= PIN_PIXELS and c != WHITE][:PIN_MOST]
+    slot = {c: i for i, c in enumerate(pinned)}
+    rest = {c: n for c, n in counts.items() if c not in slot}
+    strip = Image.new("RGB", (sum(rest.values()), 1))
+    strip.putdata([c for c in px if c not in slot])
+    cut = strip.quantize(256 - len(pinned) - FAR_ENTRIES, method=Image.Quantize.MEDIANCUT,
+                         dither=Image.Dither.NONE)
+    flat = cut.getpalette()
+    centres = sorted(set(tuple(flat[3 * i:3 * i + 3]) for _, i in cut.getcolors(256)))
+    centres = refine(centres + farthest(pinned + centres, rest, FAR_ENTRIES), rest)
+    # an opaque entry may not be white: the toolkit would skip its pixels
+    extra = sorted(set(NEAR_WHITE if c == WHITE else c for c in centres) - set(pinned))
+    palette = pinned + extra
+    nearest = nearest_index(palette, [i for i, c in enumerate(palette) if c != WHITE])
+    indices = [0] * (w * h)
+    err = [None] * (w * h)
+    for y in range(h):
+        for x in range(w):
+            p = y * w + x
+            c = px[p]
+            if c in slot:
+                indices[p] = slot[c]
+                continue
+            e = err[p] or (0.0, 0.0, 0.0)
+            want = [c[i] + e[i] for i in range(3)]
+            i = nearest(tuple(min(255, max(0, int(round(v)))) for v in want))
+            indices[p] = i
+            d = [want[j] - palette[i][j] for j in range(3)]
+            for xx, yy, wt in ((x + 1, y, 7), (x - 1, y + 1, 3), (x, y + 1, 5), (x + 1, y + 1, 1)):
+                if 0 <= xx < w and yy < h and px[yy * w + xx] not in slot:
+                    q = yy * w + xx
+                    o = err[q] or (0.0, 0.0, 0.0)
+                    err[q] = tuple(o[j] + d[j] * wt / 16 for j in range(3))
+    return palette, indices
+
+
+# ---------------------------------------------------------------- BMP files
+
+
+def bmp_file(width, height, bit_count, compression, palette, bits):
+    """A bottom-up BMP file: file header, BITMAPINFOHEADER, palette (RGBQUADs), pixel data."""
+    quads = b"".join(bytes((b, g, r, 0)) for r, g, b in palette)
+    offset = 14 + 40 + len(quads)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, bit_count, compression, len(bits),
+                       3780, 3780, len(palette), 0)
+    return struct.pack("<2sIHHI", b"BM", offset + len(bits), 0, 0, offset) + info + quads + bits
+
+
+def rows_24(img):
+    w, h = img.size
+    px = img.load()
+    pad = bytes(-3 * w % 4)
+    out = bytearray()
+    for y in range(h - 1, -1, -1):
+        for x in range(w):
+            r, g, b = px[x, y]
+            out += bytes((b, g, r))
+        out += pad
+    return bytes(out)
+
+
+def rows_8(indices, w, h):
+    pad = bytes(-w % 4)
+    return b"".join(bytes(indices[y * w:(y + 1) * w]) + pad for y in range(h - 1, -1, -1))
+
+
+def rle8_row(row, min_run):
+    """One row in BI_RLE8: runs of min_run or more pixels as (count, index) pairs; the pixels
+    between them in absolute mode (0, n, n indices, padded to a word), which takes n >= 3, so
+    one or two leftover pixels go as runs of one. No delta escapes. Absolute blocks stop at
+    254 pixels: Wine 8 drops the rest of a row after a block of 255."""
+    out = bytearray()
+    literal = []
+
+    def flush():
+        i = 0
+        while i < len(literal):
+            n = len(literal) - i
+            if n > 254:
+                n = 254 if n - 254 >= 3 else n - 3  # what remains must fill an absolute block too
+            if n < 3:
+                for v in literal[i:i + n]:
+                    out.extend((1, v))
+            else:
+                out.extend((0, n))
+                out.extend(literal[i:i + n])
+                if n & 1:
+                    out.append(0)
+            i += n
+        literal.clear()
+
+    x = 0
+    while x < len(row):
+        v = row[x]
+        end = x + 1
+        while end < len(row) and row[end] == v:
+            end += 1
+        run = end - x
+        if run >= min_run:
+            flush()
+            while run > 0:
+                n = min(run, 255)
+                out.extend((n, v))
+                run -= n
+        else:
+            literal.extend(row[x:end])
+        x = end
+    flush()
+    return out
+
+
+def rle8(indices, w, h):
+    """BI_RLE8 pixel data, bottom row first: each row the shortest of a few run thresholds,
+    then end of line (0, 0); end of bitmap (0, 1) after the last."""
+    out = bytearray()
+    for y in range(h - 1, -1, -1):
+        row = indices[y * w:(y + 1) * w]
+        out += min((rle8_row(row, m) for m in (2, 3, 4, 5, 6, 8)), key=len)
+        out += b"\0\0" if y else b"\0\1"
+    return bytes(out)
+
+
+def unrle8(data, w, h):
+    """Decodes BI_RLE8 data as written by rle8 (indices from the top); raises on anything else,
+    delta escapes included."""
+    rows = []
+    row = []
+    i = 0
+    while True:
+        n, v = data[i], data[i + 1]
+        i += 2
+        if n:
+            row += [v] * n
+        elif v == 0 or v == 1:
+            if len(row) != w:
+                raise ValueError("row of %d pixels" % len(row))
+            rows.append(row)
+            row = []
+            if v == 1:
+                break
+        elif v == 2:
+            raise ValueError("delta escape")
+        else:
+            row += list(data[i:i + v])
+            i += v + (v & 1)
+    if len(rows) != h or i != len(data):
+        raise ValueError("%d rows, %d bytes left" % (len(rows), len(data) - i))
+    return [v for r in reversed(rows) for v in r]
+
+
+def save_art(img, name, transparent):
+    """Writes img as the smallest BMP that shows it: 24-bit, 8-bit, or 8-bit run-length encoded
+    (BI_RLE8), exact when it has 256 colours or fewer (see to_palette otherwise). Every encoding
+    is decoded again and checked. Returns the picture as the installer shows it."""
+    w, h = img.size
+    palette, indices = to_palette(img)
+    encoded = rle8(indices, w, h)
+    assert unrle8(encoded, w, h) == indices
+    files = [bmp_file(w, h, 8, 1, palette, encoded), bmp_file(w, h, 8, 0, palette, rows_8(indices, w, h))]
+    if len(set(img.getdata())) <= 256:
+        files.append(bmp_file(w, h, 24, 0, [], rows_24(img)))
+    data = min(files, key=len)
+    with open(os.path.join(OUT, name), "wb") as f:
+        f.write(data)
+    shown = Image.new("RGB", img.size)
+    shown.putdata([palette[i] for i in indices])
+    before, after = list(img.getdata()), list(shown.getdata())
+    for a, b in zip(before, after):
+        # transparent stays transparent, opaque stays opaque (the background has no white at all)
+        assert (a == WHITE) == (b == WHITE) and (transparent or b != WHITE), name
+    return shown
+
+
 # ---------------------------------------------------------------- main
-
-
-def save_bmp(img, name):
-    img.convert("RGB").save(os.path.join(OUT, name), "BMP")
 
 
 def main():
@@ -567,19 +830,18 @@ def main():
     elif args:
         sys.exit(__doc__)
     os.makedirs(OUT, exist_ok=True)
-    bg = make_background()
-    art = {
-        "background.bmp": bg,
-        "finish.bmp": make_finish(bg),
-        "cancel.bmp": make_button(bg, POS_CANCEL, (58, 19), "CANCEL", False),
-        "install.bmp": make_button(bg, POS_INSTALL, (60, 19), "INSTALL", True),
-        "finish_button.bmp": make_button(bg, POS_FINISH, (60, 19), "FINISH", True),
-        "badge32.bmp": make_badge(bg, POS_BADGE32, "32"),
-        "badge64.bmp": make_badge(bg, POS_BADGE64, "64"),
-        "checkbox.bmp": make_checkbox(bg),
-    }
-    for name, img in art.items():
-        save_bmp(img, name)
+    # The other pictures are composed over the background as it is shown, after its palette.
+    bg = save_art(make_background(), "background.bmp", False)
+    art = {"background.bmp": bg}
+    for name, img in (
+            ("finish.bmp", make_finish(bg)),
+            ("cancel.bmp", make_button(bg, POS_CANCEL, (58, 19), "CANCEL", False)),
+            ("install.bmp", make_button(bg, POS_INSTALL, (60, 19), "INSTALL", True)),
+            ("finish_button.bmp", make_button(bg, POS_FINISH, (60, 19), "FINISH", True)),
+            ("badge32.bmp", make_badge(bg, POS_BADGE32, "32")),
+            ("badge64.bmp", make_badge(bg, POS_BADGE64, "64")),
+            ("checkbox.bmp", make_checkbox(bg))):
+        art[name] = save_art(img, name, True)
     hand, hot = make_hand()
     with open(os.path.join(OUT, "hand.cur"), "wb") as f:
         f.write(icon_file([(hand, hot)], 2))

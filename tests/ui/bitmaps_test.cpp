@@ -1,9 +1,11 @@
-// Bitmap cache and copies: sharing, release, slot reuse, blank bitmaps, tiling and the per-pixel copies.
+// Bitmap cache and copies: sharing, release, slot reuse, blank bitmaps, tiling and the per-pixel copies;
+// loading 8-bit and run-length encoded bitmaps, and the installer's art.
 #include <gtest/gtest.h>
 
 #include <string.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "tests/ui/patterns.h"
@@ -507,3 +509,157 @@ TEST(CopyRegion, ARecordWithoutDCWritesBlack)
         return (Inside(x, y, 3, 4, 9, 8) || Inside(x, y, 20, 20, 24, 26)) ? 0 : Marker;
     }));
 }
+
+// ---- palette and run-length encoded bitmaps ----
+
+// The toolkit loads 8-bit bitmaps, plain and BI_RLE8, pixel for pixel; each row of the
+// pattern is another case of the encoding (PaletteRowCase), reported by row.
+class PaletteBitmapTest : public BitmapCacheTest, public ::testing::WithParamInterface<UINT> {};
+
+TEST_P(PaletteBitmapTest, EveryPixelHasItsPaletteColour)
+{
+    JBitmap b;
+    ASSERT_EQ(1, AcquireBitmap(GetParam(), &b, Module(), NULL));
+    ASSERT_EQ(301, b.width);
+    ASSERT_EQ(8, b.height);
+    for (int y = 0; y < b.height; y++) {
+        int bad = 0, first = -1;
+        for (int x = 0; x < b.width; x++)
+            if (GetPixel(b.memDC, x, y) != PaletteColor(PaletteIndex(x, y)) && bad++ == 0)
+                first = x;
+        EXPECT_EQ(0, bad) << "row " << y << " (" << PaletteRowCase[y] << "), first at x = " << first << ": want "
+                          << std::hex << PaletteColor(PaletteIndex(first, y)) << " got " << GetPixel(b.memDC, first, y);
+    }
+    ReleaseBitmap(&b);
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, PaletteBitmapTest, ::testing::Values(IDB_RLE8, IDB_PAL8),
+                         [](const ::testing::TestParamInfo<UINT> &i) {
+                             return std::string(i.param == IDB_RLE8 ? "RLE8" : "Plain8");
+                         });
+
+// ---- the installer's art ----
+
+namespace {
+
+// A BITMAP resource decoded from its bytes: 24-bit, 8-bit, or BI_RLE8 without delta escapes.
+struct DecodedBitmap {
+    int width = 0, height = 0;
+    std::vector<COLORREF> pixels; // top row first
+    int whiteEntries = 0;         // palette entries that are pure white
+    std::string error;            // why it could not be decoded; empty when it could
+    COLORREF At(int x, int y) const { return pixels[y * width + x]; }
+};
+
+DecodedBitmap DecodeBitmapResource(UINT id)
+{
+    DecodedBitmap d;
+    HRSRC res = FindResourceA(Module(), MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(2)); // RT_BITMAP
+    if (!res) {
+        d.error = "no resource";
+        return d;
+    }
+    const BYTE *p = (const BYTE *)LockResource(LoadResource(Module(), res));
+    const BYTE *end = p + SizeofResource(Module(), res);
+    BITMAPINFOHEADER h;
+    memcpy(&h, p, sizeof h);
+    d.width = h.biWidth;
+    d.height = h.biHeight;
+    int colors = h.biBitCount == 8 ? (h.biClrUsed ? h.biClrUsed : 256) : 0;
+    const RGBQUAD *palette = (const RGBQUAD *)(p + h.biSize);
+    for (int i = 0; i < colors; i++)
+        d.whiteEntries += RGB(palette[i].rgbRed, palette[i].rgbGreen, palette[i].rgbBlue) == White;
+    const BYTE *bits = p + h.biSize + 4 * colors;
+    if (h.biHeight <= 0 || !((h.biBitCount == 24 && h.biCompression == BI_RGB) ||
+                             (h.biBitCount == 8 && (h.biCompression == BI_RGB || h.biCompression == BI_RLE8)))) {
+        d.error = "layout not read here";
+        return d;
+    }
+    d.pixels.assign(d.width * d.height, Marker);
+    auto entry = [&](int i) { return RGB(palette[i].rgbRed, palette[i].rgbGreen, palette[i].rgbBlue); };
+    if (h.biCompression == BI_RGB) {
+        int stride = ((d.width * h.biBitCount / 8) + 3) & ~3;
+        if (bits + stride * d.height > end) {
+            d.error = "too few bytes";
+            return d;
+        }
+        for (int y = 0; y < d.height; y++) {
+            const BYTE *row = bits + (d.height - 1 - y) * stride;
+            for (int x = 0; x < d.width; x++)
+                d.pixels[y * d.width + x] = h.biBitCount == 8 ? entry(row[x])
+                                                               : RGB(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+        }
+        return d;
+    }
+    int x = 0, y = d.height - 1;
+    while (bits + 2 <= end) {
+        int n = bits[0], v = bits[1];
+        bits += 2;
+        if (n > 0 || v >= 3) { // a run of n, or v pixels in absolute mode (padded to a word)
+            int count = n > 0 ? n : v;
+            if (y < 0 || x + count > d.width || (n == 0 && bits + v > end)) {
+                d.error = "a row runs over";
+                return d;
+            }
+            for (int i = 0; i < count; i++)
+                d.pixels[y * d.width + x + i] = entry(n > 0 ? v : bits[i]);
+            x += count;
+            if (n == 0)
+                bits += v + (v & 1);
+        } else if (v == 0) {
+            x = 0;
+            y--;
+        } else if (v == 1) {
+            return d;
+        } else {
+            d.error = "delta escape";
+            return d;
+        }
+    }
+    d.error = "no end of bitmap";
+    return d;
+}
+
+} // namespace
+
+struct ArtCase {
+    const char *name;
+    UINT id;
+    bool background; // the one picture without transparent white
+};
+
+class ArtTest : public BitmapCacheTest, public ::testing::WithParamInterface<ArtCase> {};
+
+// The toolkit reads every pixel of the art as its file encodes it; white, the transparent
+// colour, is at most one palette entry, and none in the background.
+TEST_P(ArtTest, LoadsAsItsBytesSay)
+{
+    DecodedBitmap want = DecodeBitmapResource(GetParam().id);
+    ASSERT_EQ("", want.error);
+    JBitmap b;
+    ASSERT_EQ(1, AcquireBitmap(GetParam().id, &b, Module(), NULL));
+    ASSERT_EQ(want.width, b.width);
+    ASSERT_EQ(want.height, b.height);
+    int bad = 0;
+    for (int y = 0; y < b.height; y++)
+        for (int x = 0; x < b.width; x++) {
+            COLORREF got = GetPixel(b.memDC, x, y);
+            if (got != want.At(x, y) && bad++ == 0)
+                ADD_FAILURE() << "first mismatch at (" << x << ", " << y << "): want " << std::hex << want.At(x, y)
+                              << " got " << got;
+        }
+    EXPECT_EQ(0, bad);
+    EXPECT_LE(want.whiteEntries, GetParam().background ? 0 : 1);
+    ReleaseBitmap(&b);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, ArtTest,
+                         ::testing::Values(ArtCase{ "Background", IDB_ART_BACKGROUND, true },
+                                           ArtCase{ "Finish", IDB_ART_FINISH, false },
+                                           ArtCase{ "Cancel", IDB_ART_CANCEL, false },
+                                           ArtCase{ "Install", IDB_ART_INSTALL, false },
+                                           ArtCase{ "FinishButton", IDB_ART_FINISH_BUTTON, false },
+                                           ArtCase{ "Badge32", IDB_ART_BADGE32, false },
+                                           ArtCase{ "Badge64", IDB_ART_BADGE64, false },
+                                           ArtCase{ "Checkbox", IDB_ART_CHECKBOX, false }),
+                         [](const ::testing::TestParamInfo<ArtCase> &i) { return std::string(i.param.name); });

@@ -53,3 +53,36 @@ inline COLORREF PressedPixel(int x, int y)
 }
 
 inline COLORREF BadgePixel(int x, int y) { return RGB(5, 5 + 10 * x, 240 - 10 * y); }
+
+// The 301 x 8 palette bitmaps (plain 8-bit and run-length encoded): palette index of (x, y).
+// Each row is another case of the encoding, named in PaletteRowCase.
+inline int PaletteIndex(int x, int y)
+{
+    switch (y) {
+    case 0: return 7;
+    case 1: return 2 + 7 * x % 190;
+    case 2: {
+        int k = 0; // runs of 1, 2, 3, ... pixels
+        while ((k + 1) * (k + 2) / 2 <= x)
+            k++;
+        return 2 + k % 50;
+    }
+    case 3: return x % 14 < 5 ? 10 + x % 14 : 30;
+    case 4: return x % 11 == 0 ? 1 : 0;
+    case 5: return x < 254 ? 2 + 7 * x % 190 : 40;
+    case 6: return x < 3 ? 3 + x : 50;
+    default: return x < 2 ? 60 + x : 62;
+    }
+}
+
+const char *const PaletteRowCase[8] = {
+    "runs of 255 and 46", "absolute blocks of 254 and 47", "runs of 1, 2, 3, ...",
+    "absolute blocks of 5 between runs of 9", "white runs between single near-whites",
+    "absolute block of 254, then a run", "absolute block of 3, then runs", "two runs of 1, then runs",
+};
+
+// Entry 0 is white, 1 near-white (0xFEFEFE); no other entry is white.
+inline COLORREF PaletteColor(int i)
+{
+    return i < 2 ? RGB(255 - i, 255 - i, 255 - i) : RGB(i, 255 - i, i * 37 % 251);
+}

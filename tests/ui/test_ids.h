@@ -1,4 +1,4 @@
-// Resource ids of the toolkit tests' bitmaps and cursor (made by make_test_bitmaps.py).
+// Resource ids of the toolkit tests' bitmaps and cursor (made by make_test_bitmaps.py) and of the installer's art.
 #pragma once
 
 #define IDB_PATTERN100 101 // 100 x 100, PatternPixel
@@ -12,3 +12,14 @@
 #define IDB_PRESSED 131    // 60 x 19, PressedPixel, white corners
 #define IDB_BADGE 132      // 20 x 19, BadgePixel
 #define IDC_TESTHAND 140       // 32 x 32 cursor
+#define IDB_RLE8 150       // 301 x 8, PaletteColor(PaletteIndex), BI_RLE8
+#define IDB_PAL8 151       // the same pixels, 8-bit BI_RGB
+// The installer's own bitmaps, from res/art/ (ids of the installer + 1000).
+#define IDB_ART_CHECKBOX 1128
+#define IDB_ART_CANCEL 1203
+#define IDB_ART_FINISH 1213
+#define IDB_ART_INSTALL 1219
+#define IDB_ART_FINISH_BUTTON 1220
+#define IDB_ART_BACKGROUND 1222
+#define IDB_ART_BADGE32 1224
+#define IDB_ART_BADGE64 1225
