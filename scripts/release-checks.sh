@@ -29,16 +29,9 @@ rm -rf "$dir_a" "$dir_b"
 mkdir -p "$dir_a" "$dir_b"
 dir_a=$(cd "$dir_a" && pwd) dir_b=$(cd "$dir_b" && pwd)
 
-# The files of the working tree (tracked and new, not ignored); outside git, all but build folders.
+# The files of the working tree (tracked and new, not ignored), without build folders.
 copy_sources() {
-  mkdir -p "$1"
-  if git -C "$top" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-    (cd "$top" && git ls-files -z --cached --others --exclude-standard \
-      | xargs -0 -I{} sh -c '[ -e "$1" ] && printf "%s\0" "$1"' _ {} \
-      | tar --null -T - -cf -) | tar -xf - -C "$1"
-  else
-    (cd "$top" && tar --exclude='./build*' -cf - .) | tar -xf - -C "$1"
-  fi
+  bash "$top/scripts/copy-sources.sh" "$1"
 }
 
 # build SRC OUT JOBS [cmake options...]: configure and build the installer alone.

@@ -135,6 +135,22 @@ protected:
         }
         return cap.pixels.size() == expected.pixels.size() ? bad : -1;
     }
+    // Clicks INSTALL, waits for the installer's report, saves it as an artifact, closes it
+    // with OK and returns its text ("" when none came).
+    std::string InstallAndReadReport(const InstallerProcess &p, const std::string &artifact)
+    {
+        p.Click(InstallButton.x, InstallButton.y);
+        HWND box = 0;
+        if (!WaitFor([&] { return (box = p.FindWindowTitled("Lumivortex Setup")) != 0; }, 5000))
+            return "";
+        Sleep(300);
+        GrabWindow(box).SaveBmp(WindowsPath(artifacts + "/" + artifact + ".bmp"));
+        std::string text = MessageBoxText(box);
+        SendMessageA(box, WM_COMMAND, IDOK, 0);
+        WaitFor([&] { return !IsWindow(box); }, 3000);
+        Sleep(300);
+        return text;
+    }
     std::vector<unsigned char> Payload(int type, const char *name)
     {
         HRSRC res = FindResourceA(art, name, MAKEINTRESOURCEA(type));
@@ -486,16 +502,9 @@ TEST_F(E2E, AFolderThatCannotBeWrittenIsReportedAndNoFinishScreenShows)
     InstallerProcess p(InstallerPath());
     ASSERT_TRUE(p.Start());
     ASSERT_TRUE(p.WaitForMainWindow());
-    p.Click(InstallButton.x, InstallButton.y);
-    HWND box = 0;
-    ASSERT_TRUE(WaitFor([&] { return (box = p.FindWindowTitled("Lumivortex Setup")) != 0; }, 5000));
-    Sleep(300);
-    GrabWindow(box).SaveBmp(WindowsPath(artifacts + "/not-writable.bmp"));
-    std::string text = MessageBoxText(box);
+    std::string text = InstallAndReadReport(p, "not-writable");
+    ASSERT_FALSE(text.empty()) << "no report after INSTALL";
     EXPECT_NE(std::string::npos, text.find("Lumivortex.8bf could not be written: a folder of the same name is in the way.")) << text;
-    SendMessageA(box, WM_COMMAND, IDOK, 0);
-    ASSERT_TRUE(WaitFor([&] { return !IsWindow(box); }, 3000));
-    Sleep(300);
     Capture cap = p.Grab();
     EXPECT_TRUE(Shows(cap, 219, {475, 299})); // still choosing: INSTALL, no FINISH
     EXPECT_FALSE(Shows(cap, 220, {535, 299}));
@@ -556,12 +565,8 @@ TEST_F(E2E, AModuleHeldByARunningEditorIsReportedAndASecondInstallFinishes)
     InstallerProcess p(InstallerPath());
     ASSERT_TRUE(p.Start());
     ASSERT_TRUE(p.WaitForMainWindow());
-    p.Click(InstallButton.x, InstallButton.y);
-    HWND box = 0;
-    ASSERT_TRUE(WaitFor([&] { return (box = p.FindWindowTitled("Lumivortex Setup")) != 0; }, 5000));
-    Sleep(300);
-    GrabWindow(box).SaveBmp(WindowsPath(artifacts + "/in-use.bmp"));
-    std::string text = MessageBoxText(box);
+    std::string text = InstallAndReadReport(p, "in-use");
+    ASSERT_FALSE(text.empty()) << "no report after INSTALL";
     // Wine's Restart Manager names no program, so the file is said to be in use without one.
     EXPECT_NE(std::string::npos, text.find("into this folder:\n\n" + entry + "\n")) << text;
     EXPECT_NE(std::string::npos, text.find(std::string(heldName) + " is in use and was not replaced")) << text;
@@ -571,9 +576,6 @@ TEST_F(E2E, AModuleHeldByARunningEditorIsReportedAndASecondInstallFinishes)
     if (win64) {
         EXPECT_NE(std::string::npos, text.find("Lumivortex.8bf was installed.")) << text;
     }
-    SendMessageA(box, WM_COMMAND, IDOK, 0);
-    ASSERT_TRUE(WaitFor([&] { return !IsWindow(box); }, 3000));
-    Sleep(300);
 
     // Nothing lost, nothing half-written, still choosing.
     EXPECT_EQ(older, ReadFileBytes(held));
