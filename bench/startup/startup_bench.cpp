@@ -64,6 +64,28 @@ struct Stats {
     double Max() const { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
 };
 
+// Phases of start-up, each taken per run between two noted steps (from "" = CreateProcess), so
+// that the drift of process start-up does not move them.
+struct Phase {
+    const char *what, *from, *to;
+};
+const Phase Phases[] = {
+    {"CreateProcess to our first code (Wine's process start, DLLs)", "", "static constructors (C runtime start-up)"},
+    {"DialogBoxParamA to the start-up message (dialog, X window, common controls)", "> DialogBoxParamA",
+        "> WM_INITDIALOG"},
+    {"the start-up message (WM_INITDIALOG)", "> WM_INITDIALOG", "< WM_INITDIALOG"},
+    {"- background picture (LoadBitmapA 222)", "> LoadBitmapA 222", "< LoadBitmapA 222"},
+    {"- finish picture (LoadBitmapA 213)", "> LoadBitmapA 213", "< LoadBitmapA 213"},
+    {"- host scan", "> ScanHostFolders", "< ScanHostFolders"},
+    {"- focus off the list (BM_CLICK)", "> SendMessageA 245", "< SendMessageA 245"},
+    {"end of the start-up message to the window seen", "< WM_INITDIALOG", "(launcher) window seen visible"},
+    {"first paint cycle (its 50 ms pause included)", "> WM_PAINT 0", "< WM_PAINT"},
+    {"- drawing (PaintElements)", "> PaintElements", "< PaintElements"},
+    {"CreateProcess to the window seen", "", "(launcher) window seen visible"},
+    {"CreateProcess to the end of the first paint", "", "< WM_PAINT"},
+};
+const int PhaseCount = sizeof Phases / sizeof Phases[0];
+
 // The steps of one program, in the order of its first measured run.
 struct Timeline {
     std::string exe;
@@ -71,6 +93,7 @@ struct Timeline {
     std::map<std::string, Stats> at;
     std::vector<std::string> countOrder;           // counted calls, in the order written
     std::map<std::string, Stats> calls, callMs;    // per run: calls made, milliseconds inside
+    Stats phases[PhaseCount];                      // per run: each phase's milliseconds
     int failures = 0;
 };
 
@@ -157,6 +180,17 @@ bool RunOnce(Timeline *t, const std::string &marks, bool keep)
     std::sort(rows.begin(), rows.end(), [](const std::pair<std::string, double> &a, const std::pair<std::string, double> &b) {
         return a.second < b.second;
     });
+    for (int i = 0; i < PhaseCount; i++) {
+        double from = -1, to = -1;
+        for (auto &r : rows) {
+            if (!Phases[i].from[0] || r.first == Phases[i].from)
+                from = Phases[i].from[0] ? r.second : 0;
+            if (r.first == Phases[i].to && to < 0)
+                to = r.second;
+        }
+        if (from >= 0 && to >= 0)
+            t->phases[i].v.push_back(to - from);
+    }
     for (auto &r : rows) {
         if (!t->at.count(r.first))
             t->order.push_back(r.first);
@@ -192,7 +226,12 @@ int main(int argc, char **argv)
         printf("\n%s: %d runs (after one warm-up), ms since CreateProcess, median (min-max); step = median of\n"
                "this row minus the row above\n\n",
             t.exe.c_str(), runs - t.failures);
-        printf("| ms | range | step | what |\n|---|---|---|---|\n");
+        printf("| phase | ms, median of the per-run figures | range |\n|---|---|---|\n");
+        for (int i = 0; i < PhaseCount; i++)
+            if (!t.phases[i].v.empty())
+                printf("| %s | %.1f | %.1f-%.1f |\n", Phases[i].what, t.phases[i].Median(), t.phases[i].Min(),
+                    t.phases[i].Max());
+        printf("\n| ms | range | step | what |\n|---|---|---|---|\n");
         double previous = 0;
         for (const std::string &what : t.order) {
             const Stats &s = t.at.at(what);
