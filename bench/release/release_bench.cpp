@@ -24,6 +24,9 @@ namespace {
 
 const char *const PeerTitle = "Lumivortex filter Setup"; // NSIS: Name + " Setup", then ": " + the page
 const int PollMs = 1;
+const int SettleMs = 500; // quiet before each timed launch: the previous program's exit and the
+                          // desktop's repaint behind its window are over
+
 const int TimeoutMs = 20000;
 const char *const PayloadNames[2] = {"Lumivortex.8bf", "Lumivortex(x64).8bf"};
 
@@ -260,6 +263,7 @@ void RunOurs(const std::string &exe, const Art &art, Figures *f)
     f->lastShown = f->lastPainted = -1;
     EmptyInstallFolder();
     SetCursorPos(0, 0);
+    Sleep(SettleMs);
     InstallerProcess p(exe);
     double t0 = Now();
     if (!p.Start()) {
@@ -367,6 +371,7 @@ void RunPeerWindow(const std::string &exe, Figures *f)
 {
     f->lastShown = -1;
     SetCursorPos(0, 0);
+    Sleep(SettleMs);
     InstallerProcess p(exe);
     double t0 = Now();
     if (!p.Start()) {
@@ -408,6 +413,7 @@ void RunPeerSilent(const std::string &exe, Figures *f)
     STARTUPINFOA si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
+    Sleep(SettleMs);
     double t0 = Now();
     if (!CreateProcessA(exe.c_str(), line.data(), NULL, NULL, FALSE, 0, NULL, "C:\\", &si, &pi)) {
         f->failures++;
@@ -544,9 +550,16 @@ int main(int argc, char **argv)
     RunPeerWindow(plain, &discard);
     RunPeerSilent(plain, &discard);
     for (int i = 0; i < runs; i++) { // alternate, so that drift of the machine hits all alike
-        RunOurs(ours, art, &us);
-        RunPeerWindow(peer, &them);
-        RunPeerWindow(plain, &plainPeer);
+        // Every other round the other way round: none always starts right after the same program.
+        if (i % 2 == 0) {
+            RunOurs(ours, art, &us);
+            RunPeerWindow(peer, &them);
+            RunPeerWindow(plain, &plainPeer);
+        } else {
+            RunPeerWindow(plain, &plainPeer);
+            RunPeerWindow(peer, &them);
+            RunOurs(ours, art, &us);
+        }
         if (us.lastShown > 0 && them.lastShown > 0) {
             shownPairs.Add(us.lastShown / them.lastShown);
             paintPairs.Add(us.lastPainted / them.lastShown);
@@ -563,8 +576,10 @@ int main(int argc, char **argv)
     long ourCode = s.exe - s.payload - s.art;
     long plainOverhead = plainExe - payload;
 
-    printf("Runs: %d of each (after one warm-up), alternating; medians with (min-max); times from CreateProcess.\n"
-           "Time ratios: median (min-max) of the %d per-run ratios ours / peer.\n", runs, (int)shownPairs.v.size());
+    printf("Runs: %d of each (after one warm-up), alternating, the order turned round every other round, %d ms\n"
+           "of quiet before each launch; medians with (min-max); times from CreateProcess.\n"
+           "Time ratios: median (min-max) of the %d per-run ratios ours / peer.\n", runs, SettleMs,
+        (int)shownPairs.v.size());
     printf("Default folder: ours \"%s\", the peers' \"%s\"\n\n", OurDefaultFolder.c_str(), PeerDefaultFolder.c_str());
     printf("| figure | LumivortexSetup | NSIS LZMA + pictures | ratio | NSIS uncompressed | ratio | unit |\n"
            "|---|---|---|---|---|---|---|\n");

@@ -18,6 +18,8 @@ namespace {
 
 const int TimeoutMs = 20000;
 const int HoldMs = 400; // after the window shows: the first paint is done well within this
+const int SettleMs = 500; // quiet before each launch: the previous program's exit and the
+                          // desktop's repaint behind its window are over
 
 LONGLONG Counter()
 {
@@ -109,6 +111,7 @@ bool RunOnce(Timeline *t, const std::string &marks, bool keep)
     std::string cmd = "\"" + t->exe + "\"";
     std::vector<char> line(cmd.begin(), cmd.end());
     line.push_back(0);
+    Sleep(SettleMs);
     LONGLONG start = Counter();
     _snprintf(t0, sizeof t0 - 1, "%I64d", start);
     t0[sizeof t0 - 1] = 0;
