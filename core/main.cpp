@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "core/state.h"
+#include "core/syslib.h"
 #include "mainwindow/mainwindow.h"
 #include "ui/canvas.h"
 
@@ -24,6 +25,18 @@ static void RestrictDllSearch()
     SetDllDirectoryA(""); // older systems: at least drop the current directory
 }
 
+typedef BOOL(WINAPI *ImmDisableIMEFn)(DWORD);
+
+// Nothing here takes typed text (the folder list is a drop-down list, the folder browser has
+// no edit box), so the process needs no input method. Without one, the first focus change
+// makes no input-method window and starts no COM for it: about 5 ms less before the window shows.
+static void DisableInputMethod()
+{
+    ImmDisableIMEFn disable = (ImmDisableIMEFn)(void *)SystemProc("imm32.dll", "ImmDisableIME");
+    if (disable)
+        disable((DWORD)-1); // every thread of the process
+}
+
 static JPainter AppPainter; // static, so the painter cannot fail to be allocated
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
@@ -34,6 +47,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     if (GetLastError() == ERROR_ALREADY_EXISTS)
         return 0;
     AppInstance = instance;
+    DisableInputMethod();
     MainPainter = InitPainter(&AppPainter, &MainCanvas, AppInstance);
     if (DialogBoxParamA(AppInstance, "main", NULL, MainDialogProc, 0) != 0)
         MessageBoxA(NULL, "E", NULL, MB_OK);
