@@ -16,9 +16,9 @@ WHITE = (255, 255, 255)
 
 def art_script():
     path = os.path.join(HERE, "..", "..", "scripts", "make-art.py")
-    spec = importlib.util.spec_from_file_location("make_art", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    art_loader = importlib.util.spec_from_file_location("make_art", path)
+    module = importlib.util.module_from_spec(art_loader)
+    art_loader.loader.exec_module(module)
     return module
 
 
