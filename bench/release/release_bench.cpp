@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/series.h"
 #include "tests/mainwindow/driver.h"
 
 namespace {
@@ -163,21 +164,6 @@ template <class F> double PollUntil(F cond, int ms = TimeoutMs)
     }
     return -1;
 }
-
-struct Series {
-    std::vector<double> v;
-    void Add(double x) { v.push_back(x); }
-    double Median() const
-    {
-        std::vector<double> s = v;
-        std::sort(s.begin(), s.end());
-        if (s.empty())
-            return 0;
-        return s.size() % 2 ? s[s.size() / 2] : (s[s.size() / 2 - 1] + s[s.size() / 2]) / 2;
-    }
-    double Min() const { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
-    double Max() const { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
-};
 
 struct Figures {
     Series shown, painted, install, peakWorkingSet, peakPagefile;

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/series.h"
+
 namespace {
 
 const int TimeoutMs = 20000;
@@ -52,20 +54,6 @@ BOOL CALLBACK FindVisible(HWND w, LPARAM p)
     return FALSE;
 }
 
-struct Stats {
-    std::vector<double> v;
-    double Median() const
-    {
-        std::vector<double> s = v;
-        std::sort(s.begin(), s.end());
-        if (s.empty())
-            return 0;
-        return s.size() % 2 ? s[s.size() / 2] : (s[s.size() / 2 - 1] + s[s.size() / 2]) / 2;
-    }
-    double Min() const { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
-    double Max() const { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
-};
-
 // Phases of start-up, each taken per run between two noted steps (from "" = CreateProcess), so
 // that the drift of process start-up does not move them.
 struct Phase {
@@ -92,10 +80,10 @@ const int PhaseCount = sizeof Phases / sizeof Phases[0];
 struct Timeline {
     std::string exe;
     std::vector<std::string> order;
-    std::map<std::string, Stats> at;
+    std::map<std::string, Series> at;
     std::vector<std::string> countOrder;           // counted calls, in the order written
-    std::map<std::string, Stats> calls, callMs;    // per run: calls made, milliseconds inside
-    Stats phases[PhaseCount];                      // per run: each phase's milliseconds
+    std::map<std::string, Series> calls, callMs;    // per run: calls made, milliseconds inside
+    Series phases[PhaseCount];                      // per run: each phase's milliseconds
     int failures = 0;
 };
 
@@ -237,7 +225,7 @@ int main(int argc, char **argv)
         printf("\n| ms | range | step | what |\n|---|---|---|---|\n");
         double previous = 0;
         for (const std::string &what : t.order) {
-            const Stats &s = t.at.at(what);
+            const Series &s = t.at.at(what);
             double m = s.Median();
             printf("| %.1f | %.1f-%.1f | %+.1f | %s%s |\n", m, s.Min(), s.Max(), m - previous, what.c_str(),
                 (int)s.v.size() < runs - t.failures ? " (not every run)" : "");
@@ -245,7 +233,7 @@ int main(int argc, char **argv)
         }
         printf("\n| drawing call | calls | ms inside, median (min-max) |\n|---|---|---|\n");
         for (const std::string &name : t.countOrder) {
-            const Stats &ms = t.callMs.at(name);
+            const Series &ms = t.callMs.at(name);
             printf("| %s | %.0f | %.2f (%.2f-%.2f) |\n", name.c_str(), t.calls.at(name).Median(), ms.Median(), ms.Min(),
                 ms.Max());
         }
