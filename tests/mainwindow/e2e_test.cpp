@@ -123,17 +123,23 @@ protected:
                 if (element.At(i, j) != 0xFFFFFF)
                     screen.pixels[(y + j) * screen.width + x + i] = element.At(i, j);
     }
-    // Pixels that differ; saves both pictures as artifacts when any does.
-    int ScreenMismatches(const Capture &cap, const Capture &expected)
+    // Pixels that differ; -1 when the sizes differ.
+    static int CountScreenMismatches(const Capture &cap, const Capture &expected)
     {
         int bad = 0;
         for (size_t i = 0; i < cap.pixels.size() && i < expected.pixels.size(); i++)
             bad += cap.pixels[i] != expected.pixels[i];
-        if (bad || cap.pixels.size() != expected.pixels.size()) {
+        return cap.pixels.size() == expected.pixels.size() ? bad : -1;
+    }
+    // The same, saving both pictures as artifacts when any pixel differs.
+    int ScreenMismatches(const Capture &cap, const Capture &expected)
+    {
+        int bad = CountScreenMismatches(cap, expected);
+        if (bad) {
             cap.SaveBmp(WindowsPath(artifacts + "/mismatch-screen.bmp"));
             expected.SaveBmp(WindowsPath(artifacts + "/mismatch-expected.bmp"));
         }
-        return cap.pixels.size() == expected.pixels.size() ? bad : -1;
+        return bad;
     }
     // Clicks INSTALL, waits for the installer's report, saves it as an artifact, closes it
     // with OK and returns its text ("" when none came).
@@ -279,8 +285,10 @@ TEST_P(E2EInstall, WritesTheModulesIntoTheVendorFolderThenFinishes)
         EXPECT_EQ(Payload(3001, "LUMIVORTEX(X64).8BF"), ReadFileBytes(folder + "Lumivortex(X64).8bf"));
 
     // The finish screen, exactly: the finish picture, FINISH and the link over the background.
+    // The finish picture is copied pixel by pixel: wait for the paint cycle to end.
     ASSERT_TRUE(WaitFor([&] { return Shows(p.Grab(), 220, {535, 299}); }, 5000));
     Capture expected = FinishScreen(choosing);
+    WaitFor([&] { return CountScreenMismatches(p.Grab(), expected) == 0; }, 5000);
     EXPECT_EQ(0, ScreenMismatches(p.Grab(), expected));
     // What the choosing screen had neither draws nor responds: the check box, the badges' hints.
     p.Click(CheckBox.x, CheckBox.y);
