@@ -41,3 +41,21 @@ char *LowerAscii(char *s)
             *p = (char)(*p + ('a' - 'A'));
     return s;
 }
+
+void FormatTwoDigits(int n, char *text, int cchText)
+{
+    char digits[12];
+    int count = 0;
+    unsigned int v = n < 0 ? 0 : (unsigned int)n;
+    do {
+        digits[count++] = (char)('0' + v % 10);
+        v /= 10;
+    } while (v && count < (int)sizeof digits);
+    if (count < 2)
+        digits[count++] = '0';
+    int i = 0;
+    while (i < cchText - 1 && count > 0)
+        text[i++] = digits[--count];
+    if (cchText > 0)
+        text[i] = 0;
+}

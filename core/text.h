@@ -14,3 +14,7 @@ int TextContains(const char *text, const char *part);
 
 // Lower-cases the ASCII letters A-Z of s in place; returns s.
 char *LowerAscii(char *s);
+
+// Writes n (0 or more) in decimal with at least two digits ("%0.2i": 7 -> "07") into
+// text (cchText bytes, terminator included); cuts it to fit.
+void FormatTwoDigits(int n, char *text, int cchText);

@@ -86,7 +86,7 @@ static void WritePresetBlocks(const PresetSet *set, const BYTE *data, DWORD size
     for (int j = 0; j < blocks; j++) {
         char valueName[64];
         char number[16];
-        wsprintfA(number, "%0.2i", j + 1);
+        FormatTwoDigits(j + 1, number, sizeof number);
         BufSet(valueName, sizeof valueName, set->prefix);
         BufAppend(valueName, sizeof valueName, number);
         WritePresetValue(set->subKey, valueName, (DWORD)set->blockSize, data + j * set->blockSize);

@@ -1,5 +1,7 @@
 #include "ui/picker.h"
 
+#include "core/text.h"
+
 PickerState PickerSession;
 
 enum {
@@ -60,27 +62,6 @@ int PickerCell(DWORD click)
     return column + PickerColumns * row;
 }
 
-// Writes n (0 or more) in decimal, at least two digits (leading zero), into text (cchText bytes,
-// terminator included), as "%0.2i" would; cuts it to fit. Own code, so that the toolkit needs
-// no formatting library (shlwapi) loaded at start-up for two digits.
-static void FormatCellNumber(int n, char *text, int cchText)
-{
-    char digits[12];
-    int count = 0;
-    unsigned int v = n < 0 ? 0 : (unsigned int)n;
-    do {
-        digits[count++] = (char)('0' + v % 10);
-        v /= 10;
-    } while (v && count < (int)sizeof digits);
-    if (count < 2)
-        digits[count++] = '0';
-    int i = 0;
-    while (i < cchText - 1 && count > 0)
-        text[i++] = digits[--count];
-    if (cchText > 0)
-        text[i] = 0;
-}
-
 static void PaintPicker(HWND picker)
 {
     PAINTSTRUCT paint;
@@ -99,7 +80,7 @@ static void PaintPicker(HWND picker)
         else
             CopyRegion(selector->image, dc, left, top, left + GridCellSize, top + GridCellSize, sx, sy);
         char number[16];
-        FormatCellNumber(i + 1, number, sizeof number);
+        FormatTwoDigits(i + 1, number, sizeof number);
         TextOutA(dc, PickerColumnStep * column + NumberLeft, PickerRowStep * row + NumberTop, number, 2);
     }
     ReleaseDC(picker, dc);
