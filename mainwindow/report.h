@@ -6,3 +6,8 @@
 // Writes into text (cchText bytes; cut to fit) the message for an install into folder:
 // every file of records with what became of it, then what to do, each advice once.
 void ComposeInstallReport(char *text, int cchText, const char *folder, const PayloadRecord *records, int count);
+
+// Writes into text (cchText bytes; cut to fit) that the plug-in installed into folder cannot be
+// removed through Apps & Features, and why (RegisterInstall's words). afterReport: the sentence
+// that follows an install report in the same message.
+void ComposeNotRegisteredNote(char *text, int cchText, const char *folder, const char *why, int afterReport);
