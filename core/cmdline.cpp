@@ -46,11 +46,19 @@ static int Refuse(CommandLine *cmd, const char *word, int len)
 }
 
 // /D= takes everything after it: the folder may hold blanks and is not quoted.
-static int TakeFolder(CommandLine *cmd, const char *rest)
+// A folder in quotes, or the whole switch in quotes (as a shell passes an argument with
+// blanks), is taken without them.
+static int TakeFolder(CommandLine *cmd, const char *rest, int quotedSwitch)
 {
     int len = lstrlenA(rest);
     while (len > 0 && IsBlank(rest[len - 1]))
         len--;
+    if (!quotedSwitch && len >= 2 && rest[0] == '"' && rest[len - 1] == '"') {
+        rest++;
+        len -= 2;
+    } else if (quotedSwitch && len > 0 && rest[len - 1] == '"') {
+        len--;
+    }
     if (len == 0)
         return 0;
     // Room for the backslash the installer appends, as for a browsed folder.
@@ -78,8 +86,9 @@ int ParseCommandLine(const char *args, CommandLine *cmd)
         while (*p && !IsBlank(*p))
             p++;
         int len = (int)(p - word);
-        if (len >= 3 && SwitchIs(word, 3, "/d=")) {
-            if (!TakeFolder(cmd, word + 3) && !refused++)
+        int quoted = word[0] == '"' && len >= 4 && SwitchIs(word + 1, 3, "/d=");
+        if (quoted || (len >= 3 && SwitchIs(word, 3, "/d="))) {
+            if (!TakeFolder(cmd, word + 3 + quoted, quoted) && !refused++)
                 Refuse(cmd, word, len);
             hasFolder = 1;
             break;
