@@ -85,13 +85,13 @@ static int InstallSilently(const CommandLine *cmd)
 
 static void ShowRefusal(const char *refused)
 {
-    char text[256];
+    char text[512];
     BufSet(text, sizeof text, "Lumivortex Setup does not know the switch \"");
     BufAppend(text, sizeof text, refused);
     BufAppend(text, sizeof text, "\", or cannot use it here.\n\nIt takes:\n"
-                                 "/S\tinstall without asking\n"
-                                 "/D=folder\tinstall into this folder (last, without quotes)\n"
-                                 UNINSTALL_SWITCH "\tremove the plug-in (add /S to remove it without asking)");
+                                 "/S: install without asking\n"
+                                 "/D=folder: install into this folder (last on the line, without quotes)\n"
+                                 UNINSTALL_SWITCH ": remove the plug-in; with /S, without asking");
     MessageBoxA(NULL, text, "Lumivortex Setup", MB_OK | MB_ICONERROR);
 }
 

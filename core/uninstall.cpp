@@ -343,7 +343,7 @@ static void ShowReport(int complete, int notTried)
             BufAppend(text, sizeof text, "\nPlease make sure you may change files in this folder, then remove the plug-in again.");
         if (notTried > 0)
             BufAppend(text, sizeof text, "\nMore files are recorded than one run removes: please remove the plug-in again.");
-        BufAppend(text, sizeof text, "\nIt stays in Apps & Features until these files are removed.\n");
+        BufAppend(text, sizeof text, "\n\nIt stays in Apps & Features until these files are removed.\n");
     }
     if (changed) {
         BufAppend(text, sizeof text, "\nThese files were kept: they changed since the plug-in was installed, "
