@@ -110,8 +110,14 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR args, int)
     // The mutex name, not its ownership, tells a second copy that one runs; a script
     // must not read the second copy's end as an install.
     HANDLE mutex = CreateMutexA(NULL, TRUE, " ");
-    if (GetLastError() == ERROR_ALREADY_EXISTS)
+    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+        // The window's second copy ends without a word, as it always has; a user who asked
+        // Apps & Features to remove the plug-in is told why nothing happens.
+        if (action == ACTION_UNINSTALL && !cmd.silent)
+            MessageBoxA(NULL, "Lumivortex Setup is running. Please close it, then remove the plug-in again.",
+                        "Lumivortex Setup", MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND);
         return EXIT_ALREADY_RUNNING;
+    }
     AppInstance = instance;
     int code;
     if (action == ACTION_INSTALL) {

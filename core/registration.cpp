@@ -152,7 +152,7 @@ static LONG SetNumber(HKEY key, const char *name, DWORD number)
     return RegSetValueExA(key, name, 0, REG_DWORD, (const BYTE *)&number, sizeof number);
 }
 
-// "<quoted uninstaller> /uninstall" and more, each cut to the buffer only when MAX_PATH paths overflow it.
+// The entry's values; the uninstaller path is at most MAX_PATH, so every text fits its buffer.
 static DWORD WriteEntry(const char *uninstaller, const char *folder)
 {
     char quoted[MAX_PATH + 32], quiet[MAX_PATH + 32], icon[MAX_PATH + 8], today[16];
@@ -190,6 +190,21 @@ static DWORD WriteEntry(const char *uninstaller, const char *folder)
     return 0;
 }
 
+// Takes back a new uninstaller copy whose entry could not be written: the copy, its
+// folders when empty and what was written of the entry.
+static void ForgetUninstaller(const char *uninstaller)
+{
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, RECORD_KEY);
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, UNINSTALL_KEY);
+    if (IsRunningProgram(uninstaller))
+        return;
+    DeleteFileA(uninstaller);
+    char folder[MAX_PATH];
+    for (int level = PATH_PRODUCT_FOLDER; level <= PATH_VENDOR_FOLDER; level++)
+        if (UninstallerPath(folder, sizeof folder, level))
+            RemoveDirectoryA(folder); // only when empty
+}
+
 static int InstalledAny()
 {
     for (int i = 0; i < PayloadRecordCount; i++)
@@ -217,12 +232,18 @@ DWORD RegisterInstall(const char *folder, char *why, int cchWhy)
         AppendErrorText(why, cchWhy, error);
         return error;
     }
+    HKEY earlier;
+    int hadEntry = RegOpenKeyExA(HKEY_LOCAL_MACHINE, UNINSTALL_KEY, 0, KEY_READ, &earlier) == ERROR_SUCCESS;
+    if (hadEntry)
+        RegCloseKey(earlier);
     error = RecordInstalledFiles(folder);
     if (!error)
         error = WriteEntry(uninstaller, folder);
     if (error) {
         BufSet(why, cchWhy, "its entry could not be written to the registry.");
         AppendErrorText(why, cchWhy, error);
+        if (!hadEntry)
+            ForgetUninstaller(uninstaller); // nothing would lead to it
     }
     return error;
 }

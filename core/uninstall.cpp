@@ -1,5 +1,7 @@
 #include "core/uninstall.h"
 
+#include <string.h>
+
 #include "core/cmdline.h"
 #include "core/inuse.h"
 #include "core/registration.h"
@@ -75,7 +77,7 @@ static int IsVendorFolder(const char *folder)
         if (*p == '\\')
             name = p + 1;
     char lower[16];
-    return BufSet(lower, sizeof lower, name) && lstrcmpA(LowerAscii(lower), "kestovan") == 0;
+    return BufSet(lower, sizeof lower, name) && strcmp(LowerAscii(lower), "kestovan") == 0;
 }
 
 // Appends each distinct folder of Removals, one a line.
@@ -88,9 +90,11 @@ static void AppendFolders(char *text, int cchText)
         for (int j = 0; j < i && !seen; j++) {
             char earlier[PayloadPathSize];
             FolderOf(Removals[j].path, earlier, sizeof earlier);
-            seen = lstrcmpiA(folder, earlier) == 0;
+            // Not lstrcmpiA: it calls distinct names equal (Praest, Præst), and a folder would go unnamed.
+            seen = strcmp(LowerAscii(earlier), LowerAscii(folder)) == 0;
         }
         if (!seen) {
+            FolderOf(Removals[i].path, folder, sizeof folder); // as recorded, not lower-cased
             BufAppend(text, cchText, folder);
             BufAppend(text, cchText, "\n");
         }

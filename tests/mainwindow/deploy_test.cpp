@@ -678,6 +678,38 @@ TEST_F(Deploy, AnUnknownSwitchInAStartWithAWindowIsNamed)
     CloseHandle(pi.hThread);
 }
 
+// Apps & Features starts the uninstaller while the setup program's window is open.
+TEST_F(Deploy, AnUninstallWhileTheSetupProgramRunsIsToldAndChangesNothing)
+{
+    std::string folder = SeedOneEditor();
+    ASSERT_EQ(Done, RunSetup("/S").code);
+    InstallerProcess window(InstallerPath());
+    ASSERT_TRUE(window.Start());
+    ASSERT_TRUE(window.WaitForMainWindow());
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    std::string cmd = "\"" + UninstallerCopy() + "\" /uninstall";
+    std::vector<char> line(cmd.begin(), cmd.end());
+    line.push_back(0);
+    ASSERT_TRUE(CreateProcessA(NULL, line.data(), NULL, NULL, FALSE, 0, NULL, "C:\\", &si, &pi));
+    HWND box = WaitForBox("uninstall-while-running");
+    ASSERT_TRUE(box);
+    EXPECT_EQ("Lumivortex Setup is running. Please close it, then remove the plug-in again.", MessageBoxText(box));
+    Answer(box, IDOK);
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pi.hProcess, 10000));
+    DWORD code = 0;
+    GetExitCodeProcess(pi.hProcess, &code);
+    EXPECT_EQ(AlreadyRunning, code);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    EXPECT_EQ(AlreadyRunning, RunProgram(UninstallerCopy(), "/uninstall /S").code);
+    EXPECT_EQ(Modules(), ListFiles(folder));
+    EXPECT_TRUE(KeyExists(EntryKey));
+    window.Key(VK_ESCAPE);
+    EXPECT_TRUE(window.WaitForExit(10000, &code));
+}
+
 // /D= without /S: the window, with that folder listed as if browsed and chosen.
 TEST_F(Deploy, AFolderGivenToTheWindowIsChosenAndInstallUsesIt)
 {
