@@ -348,6 +348,7 @@ TEST_F(E2E, AnEmptyMachineOffersOnlyBrowseAndInstallDoesNothing)
     p.Click(InstallButton.x, InstallButton.y);
     Sleep(500);
     EXPECT_TRUE(p.Running());
+    EXPECT_FALSE(p.FindWindowTitled("Lumivortex Setup")); // nothing was chosen: nothing to report
     cap = p.Grab();
     EXPECT_TRUE(Shows(cap, 219, {475, 299})); // still choosing
     EXPECT_TRUE(Shows(cap, 203, {537, 299}));
@@ -520,6 +521,33 @@ TEST_F(E2E, AFolderThatCannotBeWrittenIsReportedAndNoFinishScreenShows)
     EXPECT_TRUE(p.Running());
 }
 
+// The vendor sub-folder cannot be made: the user is told why and what to do, and
+// INSTALL works once the obstacle is gone.
+TEST_F(E2E, AVendorFolderThatCannotBeMadeIsReported)
+{
+    std::string entry = SeedOneEditor();
+    std::string blocker = std::string(Root) + "\\Editor\\Plug-ins\\Kestovan";
+    WriteFileBytes(blocker, "a file, not a folder");
+    InstallerProcess p(InstallerPath());
+    ASSERT_TRUE(p.Start());
+    ASSERT_TRUE(p.WaitForMainWindow());
+    std::string text = InstallAndReadReport(p, "folder-blocked");
+    ASSERT_FALSE(text.empty()) << "no report after INSTALL";
+    EXPECT_NE(std::string::npos, text.find("into this folder:\n\n" + entry + "\n")) << text;
+    EXPECT_NE(std::string::npos, text.find("A file named \"Kestovan\" is in the way, so the folder cannot be created.")) << text;
+    EXPECT_NE(std::string::npos, text.find("Please move or rename that file, or choose another folder")) << text;
+    std::vector<unsigned char> kept = ReadFileBytes(blocker);
+    EXPECT_EQ("a file, not a folder", std::string(kept.begin(), kept.end()));
+    Capture cap = p.Grab();
+    EXPECT_TRUE(Shows(cap, 219, {475, 299})); // still choosing
+    EXPECT_FALSE(Shows(cap, 220, {535, 299}));
+
+    DeleteFileA(blocker.c_str());
+    p.Click(InstallButton.x, InstallButton.y);
+    ASSERT_TRUE(WaitFor([&] { return Shows(p.Grab(), 220, {535, 299}); }, 5000));
+    EXPECT_TRUE(FileExists(blocker + "\\Lumivortex.8bf"));
+}
+
 TEST_F(E2E, TheDiagnosticLogGetsALinePerFolderWhenItExists)
 {
     WriteFileBytes("C:\\inst581.txt", "");
@@ -617,6 +645,58 @@ TEST_F(E2E, AModuleHeldByARunningEditorIsReportedAndASecondInstallFinishes)
     }
     EXPECT_EQ(files, ListFiles(folder));
     Screenshot(p, "in-use-then-finished");
+}
+
+// Programs that keep the module open or mapped, without loading it as a plug-in,
+// block its replacement just the same: the user reads "in use", not a matter of rights.
+TEST_F(E2E, AModuleOpenOrMappedByAnotherProgramIsInUse)
+{
+    std::string entry = SeedOneEditor();
+    std::string folder = std::string(Root) + "\\Editor\\Plug-ins\\Kestovan\\";
+    MakeFolders(folder.substr(0, folder.size() - 1));
+    bool win64 = InWin64Prefix();
+    const char *heldName = win64 ? "Lumivortex(X64).8bf" : "Lumivortex.8bf";
+    std::vector<unsigned char> payload = win64 ? Payload(3001, "LUMIVORTEX(X64).8BF") : Payload(3000, "LUMIVORTEX.8BF");
+    std::vector<unsigned char> older = payload;
+    older[0x50] ^= 0x20;
+    std::string held = folder + heldName;
+    WriteFileBytes(held, std::string(older.begin(), older.end()));
+
+    InstallerProcess p(InstallerPath());
+    ASSERT_TRUE(p.Start());
+    ASSERT_TRUE(p.WaitForMainWindow());
+    // The 32-bit holder opens or maps either module; it need not be able to run it.
+    std::string holder = WindowsPath(Env("LV_HOLDER32"));
+    for (const char *how : {"open", "datafile"}) {
+        SCOPED_TRACE(how);
+        HANDLE ready = CreateEventA(NULL, TRUE, FALSE, "lv-e2e-holder-ready");
+        HANDLE letGo = CreateEventA(NULL, TRUE, FALSE, "lv-e2e-holder-exit");
+        std::string cmd = "\"" + holder + "\" \"" + held + "\" lv-e2e-holder-ready lv-e2e-holder-exit " + how;
+        std::vector<char> line(cmd.begin(), cmd.end());
+        line.push_back(0);
+        STARTUPINFOA si = {};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION other = {};
+        ASSERT_TRUE(CreateProcessA(holder.c_str(), line.data(), NULL, NULL, FALSE, 0, NULL, NULL, &si, &other));
+        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(ready, 10000)) << "the holder did not take " << held;
+
+        std::string text = InstallAndReadReport(p, std::string("held-") + how);
+        EXPECT_NE(std::string::npos, text.find(std::string(heldName) + " is in use and was not replaced")) << text;
+        EXPECT_NE(std::string::npos, text.find("close the program that uses it (your image editor), then press INSTALL again"))
+            << text;
+        EXPECT_EQ(std::string::npos, text.find("another folder")) << text;
+        EXPECT_EQ(older, ReadFileBytes(held));
+
+        SetEvent(letGo);
+        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(other.hProcess, 10000));
+        CloseHandle(other.hProcess);
+        CloseHandle(other.hThread);
+        CloseHandle(ready);
+        CloseHandle(letGo);
+    }
+    p.Click(InstallButton.x, InstallButton.y);
+    ASSERT_TRUE(WaitFor([&] { return Shows(p.Grab(), 220, {535, 299}); }, 5000));
+    EXPECT_EQ(payload, ReadFileBytes(held));
 }
 
 } // namespace
