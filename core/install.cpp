@@ -23,11 +23,45 @@ void InstallPayloadKinds()
         EnumResourceNamesA(AppInstance, MAKEINTRESOURCEA(kinds[i]), ExtractPayload, kinds[i]);
 }
 
+int InstallFolderProblem;
+DWORD InstallFolderError;
+
+// Tells why ChosenFolder could be neither entered (enterError) nor created (createError).
+static void DiagnoseFolder(DWORD enterError, DWORD createError)
+{
+    char folder[PathBufSize];
+    BufSet(folder, sizeof folder, ChosenFolder);
+    int length = lstrlenA(folder);
+    if (length > 0 && folder[length - 1] == '\\')
+        folder[length - 1] = 0;
+    DWORD attributes = folder[0] ? GetFileAttributesA(folder) : INVALID_FILE_ATTRIBUTES;
+    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        InstallFolderProblem = FOLDER_FILE_IN_WAY;
+        InstallFolderError = createError;
+    } else if (attributes != INVALID_FILE_ATTRIBUTES) {
+        InstallFolderProblem = FOLDER_CANNOT_OPEN;
+        InstallFolderError = enterError;
+    } else if (createError == ERROR_PATH_NOT_FOUND) {
+        InstallFolderProblem = FOLDER_PARENT_MISSING;
+        InstallFolderError = createError;
+    } else {
+        InstallFolderProblem = FOLDER_CANNOT_CREATE;
+        InstallFolderError = createError;
+    }
+}
+
 int InstallIntoFolder(const char *const *untickedNames, int untickedCount)
 {
+    InstallFolderProblem = FOLDER_USABLE;
+    InstallFolderError = 0;
     // CreateDirectoryA makes only the last level: a missing parent ends the action.
-    if (!SetCurrentDirectoryA(ChosenFolder) && !CreateDirectoryA(ChosenFolder, NULL))
-        return INSTALL_FOLDER_UNUSABLE;
+    if (!SetCurrentDirectoryA(ChosenFolder)) {
+        DWORD enterError = GetLastError();
+        if (!CreateDirectoryA(ChosenFolder, NULL)) {
+            DiagnoseFolder(enterError, GetLastError());
+            return INSTALL_FOLDER_UNUSABLE;
+        }
+    }
     // Each try skips what is unticked now, not what was unticked at an earlier try.
     ClearSkipList();
     for (int i = 0; i < untickedCount; i++)

@@ -251,6 +251,14 @@ static void ShowInstallReport(HWND window, const char *notRegistered)
     MessageBoxA(window, text, "Lumivortex Setup", MB_OK | MB_ICONWARNING);
 }
 
+// Says why the chosen folder could not be used, and what to do.
+static void ShowFolderReport(HWND window)
+{
+    char text[2048];
+    ComposeFolderReport(text, sizeof text, ChosenFolder, InstallFolderProblem, InstallFolderError);
+    MessageBoxA(window, text, "Lumivortex Setup", MB_OK | MB_ICONWARNING);
+}
+
 void RunInstallAction(HWND window)
 {
     if (!ElementSlots[SlotInstall]->shown || SumOfSelectorValues() == 0)
@@ -262,8 +270,13 @@ void RunInstallAction(HWND window)
         if (ElementSlots[slot] && Selector(slot)->value == 0)
             unticked[count++] = Selector(slot)->name;
     int result = InstallIntoFolder(unticked, count);
-    if (result == INSTALL_FOLDER_UNUSABLE)
+    if (result == INSTALL_FOLDER_UNUSABLE) {
+        // The BROWSE entry of a list that found no folder names none: nothing was chosen
+        // yet, so there is nothing to explain. Any real folder gets its reason.
+        if (lstrcmpA(ChosenFolder, BrowseEntry) != 0)
+            ShowFolderReport(window);
         return; // the user may choose another folder
+    }
     // Whatever was installed gets its Apps & Features entry, so it can be removed again.
     char why[512];
     int registered = RegisterInstall(ChosenFolder, why, sizeof why) == 0;

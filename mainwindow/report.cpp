@@ -1,6 +1,8 @@
 #include "mainwindow/report.h"
 
+#include "core/install.h"
 #include "core/report_words.h"
+#include "core/state.h"
 #include "core/text.h"
 
 // What the user reads of each outcome: after the file name, and what to do about it.
@@ -64,6 +66,51 @@ void ComposeInstallReport(char *text, int cchText, const char *folder, const Pay
                 break;
             }
         }
+    }
+}
+
+// The last component of folder ("C:\\Editor\\Plug-ins\\Kestovan\\" -> "Kestovan").
+static void LastFolderName(const char *folder, char *name, int cchName)
+{
+    int end = lstrlenA(folder);
+    while (end > 0 && folder[end - 1] == '\\')
+        end--;
+    int start = end;
+    while (start > 0 && folder[start - 1] != '\\')
+        start--;
+    int cch = end - start + 1 < cchName ? end - start + 1 : cchName;
+    lstrcpynA(name, folder + start, cch);
+}
+
+void ComposeFolderReport(char *text, int cchText, const char *folder, int problem, DWORD error)
+{
+    BufSet(text, cchText, "Setup could not install the Lumivortex plug-in into this folder:\n\n");
+    BufAppend(text, cchText, folder);
+    BufAppend(text, cchText, "\n\n");
+    switch (problem) {
+    case FOLDER_FILE_IN_WAY: {
+        char name[PathBufSize];
+        LastFolderName(folder, name, sizeof name);
+        BufAppend(text, cchText, "A file named \"");
+        BufAppend(text, cchText, name);
+        BufAppend(text, cchText, "\" is in the way, so the folder cannot be created.\n\n"
+            "Please move or rename that file, or choose another folder, then press INSTALL again.");
+        break;
+    }
+    case FOLDER_PARENT_MISSING:
+        BufAppend(text, cchText, "The folder cannot be created: the folder that should hold it does not exist "
+            "(the image editor may have been moved or removed).\n\nPlease choose another folder.");
+        break;
+    case FOLDER_CANNOT_OPEN:
+        BufAppend(text, cchText, "The folder exists but cannot be opened.");
+        AppendErrorText(text, cchText, error);
+        BufAppend(text, cchText, "\n\nPlease make sure you may use this folder, or choose another folder.");
+        break;
+    default:
+        BufAppend(text, cchText, "The folder cannot be created.");
+        AppendErrorText(text, cchText, error);
+        BufAppend(text, cchText, "\n\nPlease make sure you may create folders there, or choose another folder.");
+        break;
     }
 }
 

@@ -114,6 +114,23 @@ int FileHoldsBytes(const char *path, const BYTE *data, DWORD size)
     return same;
 }
 
+// Opens target with access and every kind of sharing, and says what stood in the way:
+// 0 when it opened (closed again at once, nothing changed), else the Windows error.
+static DWORD ProbeOpen(const char *target, DWORD access)
+{
+    HANDLE f = CreateFileA(target, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, NULL);
+    if (f == INVALID_HANDLE_VALUE)
+        return GetLastError();
+    CloseHandle(f);
+    return 0;
+}
+
+static int IsSharingError(DWORD error)
+{
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION || error == ERROR_USER_MAPPED_FILE;
+}
+
 // Why the complete new file could not be moved over target (MoveFileEx failed with error).
 int ReplaceFailure(const char *target, DWORD error)
 {
@@ -122,20 +139,66 @@ int ReplaceFailure(const char *target, DWORD error)
         return PAYLOAD_REPLACE_FAILED;
     if (attributes & FILE_ATTRIBUTE_DIRECTORY)
         return PAYLOAD_NAME_TAKEN;
-    if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION)
-        return PAYLOAD_REPLACE_FAILED;
-    // Access is also denied for a read-only file or a folder we may not change: a file
-    // held by a program is the one that cannot even be opened for writing beside it.
-    HANDLE f = CreateFileA(target, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
-    if (f != INVALID_HANDLE_VALUE) {
-        CloseHandle(f); // opened without truncating: nothing changed
-        return PAYLOAD_REPLACE_FAILED;
-    }
-    DWORD openError = GetLastError();
-    if (openError == ERROR_SHARING_VIOLATION || openError == ERROR_LOCK_VIOLATION)
+    if (IsSharingError(error))
         return PAYLOAD_IN_USE;
-    return PAYLOAD_REPLACE_FAILED;
+    if (error != ERROR_ACCESS_DENIED || (attributes & FILE_ATTRIBUTE_READONLY))
+        return PAYLOAD_REPLACE_FAILED;
+    // Access is denied both for a file we may not change and for one a program holds.
+    // A replacement needs to write and to delete the old file: a program that holds it
+    // without sharing either (a loaded module, a file open without delete sharing)
+    // makes one of these opens fail with a sharing violation.
+    DWORD writeError = ProbeOpen(target, GENERIC_WRITE);
+    DWORD deleteError = ProbeOpen(target, DELETE);
+    if (IsSharingError(writeError) || IsSharingError(deleteError))
+        return PAYLOAD_IN_USE;
+    if (writeError || deleteError)
+        return PAYLOAD_REPLACE_FAILED; // we may not change it
+    // We may write and delete it, yet it cannot be replaced: a program has it mapped
+    // (Windows keeps a mapped file, as a data file or a module, from being superseded).
+    return PAYLOAD_IN_USE;
+}
+
+// The name of the file that is written beside target before it takes target's place:
+// target with the last three characters of its file name replaced by "~" and a
+// two-digit attempt number ("Lumivortex.8bf" -> "Lumivortex.~00"). It is never
+// longer than target, so it fits wherever target does, and an editor looking for
+// ".8bf" files never picks up a half-written one. 0 when target has no file name.
+static int PartialNameBeside(const char *target, int attempt, char *partial, int cchPartial)
+{
+    if (!BufSet(partial, cchPartial, target))
+        return 0;
+    int length = lstrlenA(partial);
+    int nameStart = length;
+    while (nameStart > 0 && partial[nameStart - 1] != '\\' && partial[nameStart - 1] != '/')
+        nameStart--;
+    int replaced = length - nameStart < 3 ? length - nameStart : 3;
+    if (replaced == 0)
+        return 0;
+    char mark[4] = {'~', (char)('0' + attempt / 10 % 10), (char)('0' + attempt % 10), 0};
+    memcpy(partial + length - replaced, mark, (size_t)replaced);
+    return lstrcmpiA(partial, target) != 0;
+}
+
+enum { PartialNameAttempts = 100 };
+
+// Creates the file that is written beside target; its name goes to partial.
+// On failure *error holds the Windows error.
+static HANDLE CreatePartialFile(const char *target, char *partial, int cchPartial, DWORD *error)
+{
+    *error = ERROR_INVALID_NAME;
+    for (int attempt = 0; attempt < PartialNameAttempts; attempt++) {
+        if (!PartialNameBeside(target, attempt, partial, cchPartial))
+            continue;
+        // CREATE_NEW: a file that happens to have this name is not ours to overwrite.
+        HANDLE f = CreateFileA(partial, GENERIC_WRITE, 0, NULL, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
+        if (f != INVALID_HANDLE_VALUE)
+            return f;
+        *error = GetLastError();
+        // Something has that name already (a folder answers "access denied"): try the next one.
+        if (GetFileAttributesA(partial) == INVALID_FILE_ATTRIBUTES)
+            return INVALID_HANDLE_VALUE;
+    }
+    return INVALID_HANDLE_VALUE;
 }
 
 // Writes the file beside its target and moves it into place only once it is
@@ -145,12 +208,9 @@ int ReplaceFailure(const char *target, DWORD error)
 static int WritePayloadFile(const char *target, const BYTE *data, DWORD size, DWORD *error)
 {
     *error = 0;
-    char partial[PayloadPathSize + 8];
-    if (!BufSet(partial, sizeof partial, target) || !BufAppend(partial, sizeof partial, ".part"))
-        return PAYLOAD_PATH_TOO_LONG;
-    HANDLE f = CreateFileA(partial, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+    char partial[PayloadPathSize];
+    HANDLE f = CreatePartialFile(target, partial, sizeof partial, error);
     if (f == INVALID_HANDLE_VALUE) {
-        *error = GetLastError();
         if (*error == ERROR_FILENAME_EXCED_RANGE || (*error == ERROR_PATH_NOT_FOUND && lstrlenA(partial) >= MAX_PATH))
             return PAYLOAD_PATH_TOO_LONG;
         return PAYLOAD_FOLDER_DENIED;
@@ -214,15 +274,15 @@ BOOL CALLBACK ExtractPayload(HMODULE module, LPCSTR type, LPSTR name, LONG_PTR k
     if (!BufSet(fileName, sizeof fileName, name))
         return TRUE; // 400 characters or more: not a payload name
 
-    // A payload that cannot be read is one that was not installed: it is recorded
-    // and, as before, ends the enumeration of its kind.
+    // A payload that cannot be read is one that was not installed: it is recorded,
+    // and the enumeration goes on, so that it keeps no other file from being installed.
     HRSRC res = FindResourceA(AppInstance, fileName, MAKEINTRESOURCEA(LOWORD(kind)));
     DWORD size = res ? SizeofResource(AppInstance, res) : 0;
     HGLOBAL loaded = size ? LoadResource(AppInstance, res) : NULL;
     const BYTE *data = loaded ? (const BYTE *)LockResource(loaded) : NULL;
     if (!data) {
         RecordPayload(PrettifyPayloadName(fileName), "", PAYLOAD_UNREADABLE, GetLastError());
-        return FALSE;
+        return TRUE;
     }
 
     char target[PayloadPathSize];

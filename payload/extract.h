@@ -40,7 +40,7 @@ extern int PayloadWriteFailures; // payload files of the latest install that wer
 void ClearPayloadRecords();
 
 // EnumResourceNamesA callback; kind (low 16 bits) is the payload resource type.
-// Installs the named payload and records the outcome; returns FALSE only when the resource cannot be read.
+// Installs the named payload and records the outcome; always goes on (TRUE) to the next one.
 BOOL CALLBACK ExtractPayload(HMODULE module, LPCSTR type, LPSTR name, LONG_PTR kind);
 
 // 1 when the file at path holds exactly the size bytes at data (a file a program has loaded can be read).

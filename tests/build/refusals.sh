@@ -35,11 +35,24 @@ struct.pack_into('<I', mz, 60, 0x40)
 write('nope.8bf', mz)
 struct.pack_into('<I', mz, 60, 0x7fff0000)
 write('far.8bf', mz)
+# Modules cut short: the first 400 bytes, the headers cut inside the section table,
+# cut inside the first section's data, and all but the last 100 bytes.
+good32 = open(d + '/good32.8bf', 'rb').read()
+write('cut400.8bf', good32[:400])
+good64 = open(d + '/good64.8bf', 'rb').read()
+write('cut-tail.8bf', good64[:-100])
+pe32 = struct.unpack_from('<I', good32, 60)[0]
+table = pe32 + 24 + struct.unpack_from('<H', good32, pe32 + 20)[0]
+write('cut-table.8bf', good32[:table + 20])
+first_data = struct.unpack_from('<I', good32, table + 20)[0]
+write('cut-data.8bf', good32[:first_data + 16])
 for name, size in [('sketches', 768), ('bouquets', 2048), ('patterns', 1536),
                    ('sketches-short', 767), ('long', 4000), ('part', 700)]:
     write(name + '.bin', bytes(i & 0xFF for i in range(size)))
 EOF
 cp "$d/good32.8bf" "$d/quote\"d.8bf"
+mkdir -p "$d/semi;colon" && cp "$d/good32.8bf" "$d/semi;colon/good32.8bf"
+cp "$d/sketches.bin" "$d/back\\slash.bin"
 
 base=(-G "$gen" -DCMAKE_BUILD_TYPE=MinSizeRel -DLV_BUILD_TESTS=OFF -DLV_BUILD_BENCH=OFF)
 failed=0
@@ -112,6 +125,13 @@ refuse "both swapped: both reported"        "$d/good64.8bf"     "$d/good32.8bf" 
 refuse "a program, not a DLL"               "$d/program32.exe"  ""                  ""                        "$P32: $d/program32.exe: a 32-bit (i386, machine 0x14c) program, not a DLL, $want32"
 refuse "an ARM64 DLL"                       ""                  "$d/arm64.8bf"      ""                        "$P64: $d/arm64.8bf: a 64-bit ARM (machine 0xaa64) DLL, $want64"
 refuse "a double quote in the file name"    "$d/quote\"d.8bf"   ""                  ""                        "$P32: $d/quote\"d.8bf: contains a double quote"
+refuse "the first 400 bytes of a module"    "$d/cut400.8bf"     ""                  ""                        "$P32: $d/cut400.8bf: cut short (an incomplete copy or download?): its headers run to byte "
+refuse "a module cut in its first section"  "$d/cut-data.8bf"   ""                  ""                        "$P32: $d/cut-data.8bf: cut short (an incomplete copy or download?): the data of its section .text (1 of "
+refuse "a module without its last bytes"    ""                  "$d/cut-tail.8bf"   ""                        "$P64: $d/cut-tail.8bf: cut short (an incomplete copy or download?): the data of its section " "but the file has "
+refuse "a module cut in its headers"        "$d/cut-table.8bf"  ""                  ""                        "$P32: $d/cut-table.8bf: cut short (an incomplete copy or download?): its headers run to byte "
+refuse "a ';' in a module's path: one line" "$d/semi;colon/good32.8bf" ""           ""                        "$P32: $d/semi;" "colon/good32.8bf: the path contains a semicolon, which the build cannot carry"
+refuse "a backslash in a preset file path"  ""                  ""                  "$sk=$d/back\\slash.bin"   "$PS: $sk=$d/back\\slash.bin: the path contains a backslash, which the build cannot carry"
+refuse "a preset name starting with '#'"    ""                  ""                  "#$sk=$d/sketches.bin"    "$PS: #$sk=$d/sketches.bin: the resource name starts with '#', which Windows reads as a resource number"
 refuse "preset entry without '='"           ""                  ""                  "$d/sketches.bin"         "$PS: $d/sketches.bin: not NAME=FILE (no '=')"
 refuse "preset entry without a file"        ""                  ""                  "$sk="                    "$PS: $sk=: no file after '='"
 refuse "preset without a name"              ""                  ""                  "=$d/sketches.bin"        "$PS: =$d/sketches.bin: empty resource name"

@@ -1,6 +1,7 @@
 // Payload extraction: file names, the skip list, presets, files written whole or not at all.
 #include <gtest/gtest.h>
 
+#include <stdio.h>
 #include <string.h>
 
 #include <string>
@@ -207,16 +208,29 @@ TEST_F(Extract, PassesOverNumericAndOverlongNamesAndGoesOn)
     EXPECT_EQ(0, PayloadWriteFailures);
 }
 
-TEST_F(Extract, AMissingResourceStopsTheEnumeration)
+TEST_F(Extract, AMissingResourceIsRecordedAndTheEnumerationGoesOn)
 {
     char name[] = "NO_SUCH_PAYLOAD.8BF";
-    EXPECT_FALSE(ExtractPayload(AppInstance, MAKEINTRESOURCEA(RT_PAYLOAD32), name, RT_PAYLOAD32));
+    EXPECT_TRUE(ExtractPayload(AppInstance, MAKEINTRESOURCEA(RT_PAYLOAD32), name, RT_PAYLOAD32));
     EXPECT_STREQ("NO_SUCH_PAYLOAD.8BF", name); // the caller's name is left alone
     // ... and it is a payload that was not installed, not a success.
     ASSERT_EQ(1, PayloadRecordCount);
     EXPECT_STREQ("No Such Payload.8bf", PayloadRecords[0].fileName);
     EXPECT_EQ(PAYLOAD_UNREADABLE, PayloadRecords[0].outcome);
     EXPECT_EQ(1, PayloadWriteFailures);
+}
+
+TEST_F(Extract, AnUnreadableResourceKeepsNoOtherFileFromBeingInstalled)
+{
+    // A name starting with '#' is read as a number by FindResource: the resource that
+    // the enumeration reports first can never be found; the module after it is installed.
+    Enumerate(3105);
+    ASSERT_EQ(2, PayloadRecordCount);
+    EXPECT_EQ(PAYLOAD_UNREADABLE, PayloadRecords[0].outcome);
+    EXPECT_STREQ("Lumivortex.8bf", PayloadRecords[1].fileName);
+    EXPECT_EQ(PAYLOAD_INSTALLED, PayloadRecords[1].outcome);
+    EXPECT_EQ(1, PayloadWriteFailures); // the install is still incomplete
+    EXPECT_EQ(ResourceBytes(RT_PAYLOAD32, "LUMIVORTEX.8BF"), ReadFileBytes(folder + "Lumivortex.8bf"));
 }
 
 TEST_F(Extract, ATargetPathThatDoesNotFitIsNotWritten)
@@ -232,16 +246,57 @@ TEST_F(Extract, ATargetPathThatDoesNotFitIsNotWritten)
     EXPECT_EQ(PAYLOAD_PATH_TOO_LONG, PayloadRecords[0].outcome);
 }
 
+// The names the new file may take beside its target before it replaces it.
+std::string PartialName(const std::string &folder, int attempt)
+{
+    char mark[8];
+    wsprintfA(mark, "~%02d", attempt);
+    return folder + "Lumivortex." + mark;
+}
+
 // A file that cannot be written completely is never left behind, and an
 // installed module survives a failed replacement.
 TEST_F(Extract, AFileThatCannotBeCreatedLeavesTheOldModuleAndNoPartialFile)
 {
     WriteFileBytes(folder + "Lumivortex.8bf", "old module");
-    ASSERT_TRUE(CreateDirectoryA((folder + "Lumivortex.8bf.part").c_str(), NULL));
+    for (int attempt = 0; attempt < 100; attempt++) // every name the new file could take is a folder
+        ASSERT_TRUE(CreateDirectoryA(PartialName(folder, attempt).c_str(), NULL));
     Enumerate(RT_PAYLOAD32);
     EXPECT_EQ(1, PayloadWriteFailures);
     std::vector<unsigned char> old = ReadFileBytes(folder + "Lumivortex.8bf");
     EXPECT_EQ("old module", std::string(old.begin(), old.end()));
+}
+
+TEST_F(Extract, FilesThatHappenToHaveThePartialNameAreNotTouched)
+{
+    WriteFileBytes(PartialName(folder, 0), "the user's own file");
+    ASSERT_TRUE(CreateDirectoryA(PartialName(folder, 1).c_str(), NULL));
+    Enumerate(RT_PAYLOAD32);
+    EXPECT_EQ(0, PayloadWriteFailures);
+    EXPECT_EQ(ResourceBytes(RT_PAYLOAD32, "LUMIVORTEX.8BF"), ReadFileBytes(folder + "Lumivortex.8bf"));
+    std::vector<unsigned char> own = ReadFileBytes(PartialName(folder, 0));
+    EXPECT_EQ("the user's own file", std::string(own.begin(), own.end()));
+    EXPECT_EQ((std::vector<std::string>{"Lumivortex.8bf", "Lumivortex.~00"}), ListFiles(folder));
+}
+
+TEST_F(Extract, ATargetOfTheLongestLegalPathIsWritten)
+{
+    // Folder and file name take 259 characters, the most a path may have: the file
+    // written beside it must not need more.
+    std::string deep = folder;
+    while (deep.size() + 14 < 259) {
+        size_t part = 259 - 14 - deep.size() - 1; // characters of the next folder name, before its backslash
+        deep += std::string(part < 100 ? part : 100, 'd') + "\\";
+        CreateDirectoryA(deep.c_str(), NULL);
+    }
+    std::string target = deep + "Lumivortex.8bf";
+    ASSERT_EQ(259u, target.size());
+    ASSERT_TRUE(FolderExists(deep));
+    BufSet(ChosenFolder, sizeof ChosenFolder, deep.c_str());
+    Enumerate(RT_PAYLOAD32);
+    ASSERT_EQ(1, PayloadRecordCount);
+    EXPECT_EQ(PAYLOAD_INSTALLED, PayloadRecords[0].outcome) << PayloadRecords[0].error;
+    EXPECT_EQ(ResourceBytes(RT_PAYLOAD32, "LUMIVORTEX.8BF"), ReadFileBytes(target));
 }
 
 TEST_F(Extract, AFileThatCannotReplaceItsTargetIsRemoved)
@@ -267,7 +322,8 @@ const OutcomeCase OutcomeCases[] = {
     {"PartialFileCannotBeCreated",
         [](const std::string &f) {
             WriteFileBytes(f + "Lumivortex.8bf", "old module");
-            CreateDirectoryA((f + "Lumivortex.8bf.part").c_str(), NULL);
+            for (int attempt = 0; attempt < 100; attempt++)
+                CreateDirectoryA(PartialName(f, attempt).c_str(), NULL);
         },
         PAYLOAD_FOLDER_DENIED, true},
 };
@@ -286,7 +342,7 @@ TEST_P(ExtractOutcome, IsRecordedWithTheFileName)
     if (GetParam().oldModuleKept) {
         EXPECT_EQ("old module", std::string(now.begin(), now.end()));
     }
-    EXPECT_FALSE(FileExists(folder + "Lumivortex.8bf.part") && !FolderExists(folder + "Lumivortex.8bf.part"));
+    EXPECT_FALSE(FileExists(PartialName(folder, 0)) && !FolderExists(PartialName(folder, 0)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, ExtractOutcome, testing::ValuesIn(OutcomeCases),
@@ -326,14 +382,24 @@ class ExtractHeld : public Extract {
 protected:
     void TearDown() override
     {
+        LetGo();
+        Extract::TearDown();
+    }
+    void LetGo()
+    {
         if (module)
             FreeLibrary(module);
         if (file != INVALID_HANDLE_VALUE)
             CloseHandle(file);
-        Extract::TearDown();
+        if (stream)
+            fclose(stream);
+        module = 0;
+        file = INVALID_HANDLE_VALUE;
+        stream = 0;
     }
     HMODULE module = 0;
     HANDLE file = INVALID_HANDLE_VALUE;
+    FILE *stream = 0;
 };
 
 TEST_F(ExtractHeld, ALoadedOlderModuleIsInUseAndKept)
@@ -353,7 +419,7 @@ TEST_F(ExtractHeld, ALoadedOlderModuleIsInUseAndKept)
     EXPECT_EQ(1, PayloadWriteFailures);
     EXPECT_EQ(older, ReadFileBytes(held));
     EXPECT_EQ(ResourceBytes(RT_PAYLOAD64, "LUMIVORTEX(X64).8BF"), ReadFileBytes(folder + "Lumivortex(X64).8bf"));
-    EXPECT_EQ((std::vector<std::string>{"Lumivortex(X64).8bf", "Lumivortex.8bf"}), ListFiles(folder)); // no .part
+    EXPECT_EQ((std::vector<std::string>{"Lumivortex(X64).8bf", "Lumivortex.8bf"}), ListFiles(folder)); // no partial file
 
     // Once the program lets go, the same install replaces it.
     FreeLibrary(module);
@@ -377,22 +443,64 @@ TEST_F(ExtractHeld, ALoadedModuleThatIsAlreadyThisBuildCountsAsInstalled)
     EXPECT_EQ((std::vector<std::string>{"Lumivortex.8bf"}), ListFiles(folder));
 }
 
-TEST_F(ExtractHeld, AFileOpenWithoutSharingIsInUse)
+// The ways an editor may hold a 64-bit module that this 32-bit installer cannot load:
+// each keeps the file from being replaced, and each is "in use", not a matter of rights.
+struct HolderCase {
+    const char *name;
+    bool (*hold)(const std::string &path, HANDLE *file, FILE **stream, HMODULE *module);
+};
+
+const HolderCase HolderCases[] = {
+    {"OpenWithoutSharing",
+        [](const std::string &path, HANDLE *file, FILE **, HMODULE *) {
+            *file = CreateFileA(path.c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
+            return *file != INVALID_HANDLE_VALUE;
+        }},
+    {"OpenSharingOnlyReading",
+        [](const std::string &path, HANDLE *file, FILE **, HMODULE *) {
+            *file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+            return *file != INVALID_HANDLE_VALUE;
+        }},
+    {"OpenSharingReadingAndWritingButNotDeleting",
+        [](const std::string &path, HANDLE *file, FILE **, HMODULE *) {
+            *file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING, 0, NULL);
+            return *file != INVALID_HANDLE_VALUE;
+        }},
+    {"OpenByTheCRuntimeForReading",
+        [](const std::string &path, HANDLE *, FILE **stream, HMODULE *) {
+            *stream = fopen(path.c_str(), "rb");
+            return *stream != NULL;
+        }},
+    {"MappedAsADataFile",
+        [](const std::string &path, HANDLE *, FILE **, HMODULE *module) {
+            *module = LoadLibraryExA(path.c_str(), NULL, LOAD_LIBRARY_AS_DATAFILE);
+            return *module != NULL;
+        }},
+};
+
+class ExtractHeldBy : public ExtractHeld, public testing::WithParamInterface<HolderCase> {};
+
+TEST_P(ExtractHeldBy, IsInUseAndKeptUntilLetGo)
 {
-    // How an editor that keeps a 64-bit module open looks to this 32-bit installer.
     std::string held = folder + "Lumivortex(X64).8bf";
     std::vector<unsigned char> older = OlderModule(RT_PAYLOAD64, "LUMIVORTEX(X64).8BF");
     WriteBytes(held, older);
-    file = CreateFileA(held.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
-    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    ASSERT_TRUE(GetParam().hold(held, &file, &stream, &module)) << GetLastError();
     Enumerate(RT_PAYLOAD64);
     ASSERT_EQ(1, PayloadRecordCount);
-    EXPECT_EQ(PAYLOAD_IN_USE, PayloadRecords[0].outcome);
-    CloseHandle(file);
-    file = INVALID_HANDLE_VALUE;
+    EXPECT_EQ(PAYLOAD_IN_USE, PayloadRecords[0].outcome) << PayloadRecords[0].error;
+    LetGo();
     EXPECT_EQ(older, ReadFileBytes(held));
     EXPECT_EQ((std::vector<std::string>{"Lumivortex(X64).8bf"}), ListFiles(folder));
+
+    ClearPayloadRecords();
+    Enumerate(RT_PAYLOAD64);
+    EXPECT_EQ(PAYLOAD_INSTALLED, PayloadRecords[0].outcome);
+    EXPECT_EQ(ResourceBytes(RT_PAYLOAD64, "LUMIVORTEX(X64).8BF"), ReadFileBytes(held));
 }
+
+INSTANTIATE_TEST_SUITE_P(Holders, ExtractHeldBy, testing::ValuesIn(HolderCases),
+    [](const testing::TestParamInfo<HolderCase> &info) { return std::string(info.param.name); });
 
 TEST_F(Extract, AReadOnlyModuleIsNotTakenForOneInUse)
 {

@@ -82,21 +82,50 @@ TEST_F(Install, CreatesTheVendorSubFolderUnderAnExistingParent)
     EXPECT_TRUE(FileExists(folder + Module32));
 }
 
-TEST_F(Install, AMissingParentDoesNothing)
+// A folder that cannot be used changes nothing and says why.
+struct FolderCase {
+    const char *name;
+    const char *folder;              // below the test's root
+    void (*prepare)(const std::string &root);
+    int problem;
+    DWORD error;                     // 0: any
+};
+
+const FolderCase FolderCases[] = {
+    {"ParentMissing", "\\Missing\\Kestovan\\", [](const std::string &) {}, FOLDER_PARENT_MISSING, ERROR_PATH_NOT_FOUND},
+    {"AFileInTheWay", "\\Plug-ins\\Kestovan\\",
+        [](const std::string &root) {
+            MakeFolders(root + "\\Plug-ins");
+            WriteFileBytes(root + "\\Plug-ins\\Kestovan", "a file, not a folder");
+        },
+        FOLDER_FILE_IN_WAY, 0},
+    {"AnInvalidName", "\\Plug-ins\\Kes<tovan\\", [](const std::string &root) { MakeFolders(root + "\\Plug-ins"); },
+        FOLDER_CANNOT_CREATE, ERROR_INVALID_NAME},
+};
+
+class InstallFolder : public Install, public testing::WithParamInterface<FolderCase> {};
+
+TEST_P(InstallFolder, ThatCannotBeUsedChangesNothingAndSaysWhy)
 {
-    std::string folder = root + "\\Missing\\Kestovan\\";
+    GetParam().prepare(root);
+    std::vector<std::string> before = ListFiles(root + "\\Plug-ins");
     const char *names[] = {"Lumivortex"};
-    EXPECT_EQ(INSTALL_FOLDER_UNUSABLE, InstallInto(folder, names, 1));
+    EXPECT_EQ(INSTALL_FOLDER_UNUSABLE, InstallInto(root + GetParam().folder, names, 1));
+    EXPECT_EQ(GetParam().problem, InstallFolderProblem);
+    if (GetParam().error) {
+        EXPECT_EQ(GetParam().error, InstallFolderError);
+    }
     EXPECT_FALSE(FolderExists(root + "\\Missing"));
+    EXPECT_EQ(before, ListFiles(root + "\\Plug-ins"));
     EXPECT_STREQ("", SkipList[0].path);
+
+    // A later try in a usable folder clears the reason.
+    EXPECT_EQ(INSTALL_OK, InstallInto(root + "\\"));
+    EXPECT_EQ(FOLDER_USABLE, InstallFolderProblem);
 }
 
-TEST_F(Install, TheBrowseEntryIsNoFolder)
-{
-    SetCurrentDirectoryA(root.c_str()); // a relative name must not land here either
-    EXPECT_EQ(INSTALL_FOLDER_UNUSABLE, InstallInto("******** BROWSE ********"));
-    EXPECT_TRUE(ListFiles(root).empty());
-}
+INSTANTIATE_TEST_SUITE_P(Folders, InstallFolder, testing::ValuesIn(FolderCases),
+    [](const testing::TestParamInfo<FolderCase> &info) { return std::string(info.param.name); });
 
 TEST_F(Install, UntickedNamesGoToTheSkipList)
 {

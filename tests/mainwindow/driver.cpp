@@ -279,3 +279,40 @@ std::string MessageBoxText(HWND box)
     WideCharToMultiByte(CP_ACP, 0, wide, -1, text, sizeof text, NULL, NULL);
     return text;
 }
+
+bool HeldModule::Hold(const std::string &holder, const std::string &path, const char *how)
+{
+    LetGo();
+    ready_ = CreateEventA(NULL, TRUE, FALSE, "lv-e2e-holder-ready");
+    letGo_ = CreateEventA(NULL, TRUE, FALSE, "lv-e2e-holder-exit");
+    ResetEvent(ready_);
+    ResetEvent(letGo_);
+    std::string cmd = "\"" + holder + "\" \"" + path + "\" lv-e2e-holder-ready lv-e2e-holder-exit " + how;
+    std::vector<char> line(cmd.begin(), cmd.end());
+    line.push_back(0);
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    if (!CreateProcessA(holder.c_str(), line.data(), NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi_))
+        return false;
+    return WaitForSingleObject(ready_, 10000) == WAIT_OBJECT_0;
+}
+
+int HeldModule::LetGo()
+{
+    int code = -1;
+    if (pi_.hProcess) {
+        SetEvent(letGo_);
+        DWORD exit = 1;
+        if (WaitForSingleObject(pi_.hProcess, 10000) == WAIT_OBJECT_0 && GetExitCodeProcess(pi_.hProcess, &exit))
+            code = (int)exit;
+        CloseHandle(pi_.hProcess);
+        CloseHandle(pi_.hThread);
+        pi_ = PROCESS_INFORMATION();
+    }
+    if (ready_)
+        CloseHandle(ready_);
+    if (letGo_)
+        CloseHandle(letGo_);
+    ready_ = letGo_ = 0;
+    return code;
+}

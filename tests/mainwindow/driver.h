@@ -62,6 +62,20 @@ private:
     HWND window_ = 0;
 };
 
+// A stand-in editor (tests/mainwindow/module_holder) that holds a module until let go.
+class HeldModule {
+public:
+    ~HeldModule() { LetGo(); }
+    // Starts holder on path ("load", "open" or "datafile") and waits until it holds it.
+    bool Hold(const std::string &holder, const std::string &path, const char *how = "load");
+    // Tells the holder to let go and waits for it; its exit code (0: held and let go), or -1.
+    int LetGo();
+
+private:
+    HANDLE ready_ = 0, letGo_ = 0;
+    PROCESS_INFORMATION pi_ = {};
+};
+
 // The text of a message box of another process.
 std::string MessageBoxText(HWND box);
 

@@ -168,6 +168,21 @@ protected:
         const unsigned char *p = (const unsigned char *)LockResource(LoadResource(art, res));
         return std::vector<unsigned char>(p, p + SizeofResource(art, res));
     }
+    // The module this system's editor runs, in an older build (another byte in its DOS
+    // stub), placed in folder as an earlier install left it. Returns its path.
+    std::string PlaceOlderModule(const std::string &folder, std::vector<unsigned char> *payload,
+                                 std::vector<unsigned char> *older)
+    {
+        bool win64 = InWin64Prefix();
+        *payload = win64 ? Payload(3001, "LUMIVORTEX(X64).8BF") : Payload(3000, "LUMIVORTEX.8BF");
+        *older = *payload;
+        (*older)[0x50] ^= 0x20;
+        std::string held = folder + HeldName();
+        WriteFileBytes(held, std::string(older->begin(), older->end()));
+        return held;
+    }
+    // On 64-bit Windows the 64-bit editor holds the 64-bit module; on 32-bit Windows the 32-bit one.
+    static const char *HeldName() { return InWin64Prefix() ? "Lumivortex(X64).8bf" : "Lumivortex.8bf"; }
     // A single Photoshop with its plug-in folder, found through HKCU.
     std::string SeedOneEditor()
     {
@@ -351,6 +366,7 @@ TEST_F(E2E, AnEmptyMachineOffersOnlyBrowseAndInstallDoesNothing)
     p.Click(InstallButton.x, InstallButton.y);
     Sleep(500);
     EXPECT_TRUE(p.Running());
+    EXPECT_FALSE(p.FindWindowTitled("Lumivortex Setup")); // nothing was chosen: nothing to report
     cap = p.Grab();
     EXPECT_TRUE(Shows(cap, 219, {475, 299})); // still choosing
     EXPECT_TRUE(Shows(cap, 203, {537, 299}));
@@ -523,6 +539,33 @@ TEST_F(E2E, AFolderThatCannotBeWrittenIsReportedAndNoFinishScreenShows)
     EXPECT_TRUE(p.Running());
 }
 
+// The vendor sub-folder cannot be made: the user is told why and what to do, and
+// INSTALL works once the obstacle is gone.
+TEST_F(E2E, AVendorFolderThatCannotBeMadeIsReported)
+{
+    std::string entry = SeedOneEditor();
+    std::string blocker = std::string(Root) + "\\Editor\\Plug-ins\\Kestovan";
+    WriteFileBytes(blocker, "a file, not a folder");
+    InstallerProcess p(InstallerPath());
+    ASSERT_TRUE(p.Start());
+    ASSERT_TRUE(p.WaitForMainWindow());
+    std::string text = InstallAndReadReport(p, "folder-blocked");
+    ASSERT_FALSE(text.empty()) << "no report after INSTALL";
+    EXPECT_NE(std::string::npos, text.find("into this folder:\n\n" + entry + "\n")) << text;
+    EXPECT_NE(std::string::npos, text.find("A file named \"Kestovan\" is in the way, so the folder cannot be created.")) << text;
+    EXPECT_NE(std::string::npos, text.find("Please move or rename that file, or choose another folder")) << text;
+    std::vector<unsigned char> kept = ReadFileBytes(blocker);
+    EXPECT_EQ("a file, not a folder", std::string(kept.begin(), kept.end()));
+    Capture cap = p.Grab();
+    EXPECT_TRUE(Shows(cap, 219, {475, 299})); // still choosing
+    EXPECT_FALSE(Shows(cap, 220, {535, 299}));
+
+    DeleteFileA(blocker.c_str());
+    p.Click(InstallButton.x, InstallButton.y);
+    ASSERT_TRUE(WaitFor([&] { return Shows(p.Grab(), 220, {535, 299}); }, 5000));
+    EXPECT_TRUE(FileExists(blocker + "\\Lumivortex.8bf"));
+}
+
 TEST_F(E2E, TheDiagnosticLogGetsALinePerFolderWhenItExists)
 {
     WriteFileBytes("C:\\inst581.txt", "");
@@ -553,25 +596,12 @@ TEST_F(E2E, AModuleHeldByARunningEditorIsReportedAndASecondInstallFinishes)
     std::string folder = std::string(Root) + "\\Editor\\Plug-ins\\Kestovan\\";
     MakeFolders(folder.substr(0, folder.size() - 1));
     bool win64 = InWin64Prefix();
-    // On 64-bit Windows the 64-bit editor holds the 64-bit module; on 32-bit Windows the 32-bit one.
-    const char *heldName = win64 ? "Lumivortex(X64).8bf" : "Lumivortex.8bf";
-    std::vector<unsigned char> payload = win64 ? Payload(3001, "LUMIVORTEX(X64).8BF") : Payload(3000, "LUMIVORTEX.8BF");
-    std::vector<unsigned char> older = payload;
-    older[0x50] ^= 0x20; // an older build: another byte in its DOS stub
-    std::string held = folder + heldName;
-    WriteFileBytes(held, std::string(older.begin(), older.end()));
-
-    HANDLE ready = CreateEventA(NULL, TRUE, FALSE, "lv-e2e-holder-ready");
-    HANDLE letGo = CreateEventA(NULL, TRUE, FALSE, "lv-e2e-holder-exit");
-    std::string holder = WindowsPath(Env(win64 ? "LV_HOLDER64" : "LV_HOLDER32"));
-    std::string cmd = "\"" + holder + "\" \"" + held + "\" lv-e2e-holder-ready lv-e2e-holder-exit";
-    std::vector<char> line(cmd.begin(), cmd.end());
-    line.push_back(0);
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION editor = {};
-    ASSERT_TRUE(CreateProcessA(holder.c_str(), line.data(), NULL, NULL, FALSE, 0, NULL, NULL, &si, &editor)) << holder;
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(ready, 10000)) << "the editor did not load " << held;
+    const char *heldName = HeldName();
+    std::vector<unsigned char> payload, older;
+    std::string held = PlaceOlderModule(folder, &payload, &older);
+    HeldModule editor;
+    ASSERT_TRUE(editor.Hold(WindowsPath(Env(win64 ? "LV_HOLDER64" : "LV_HOLDER32")), held))
+        << "the editor did not load " << held;
 
     InstallerProcess p(InstallerPath());
     ASSERT_TRUE(p.Start());
@@ -602,15 +632,7 @@ TEST_F(E2E, AModuleHeldByARunningEditorIsReportedAndASecondInstallFinishes)
     Screenshot(p, "in-use-still-choosing");
 
     // The user closes the editor and presses INSTALL again.
-    SetEvent(letGo);
-    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(editor.hProcess, 10000));
-    DWORD code = 1;
-    GetExitCodeProcess(editor.hProcess, &code);
-    EXPECT_EQ(0u, code);
-    CloseHandle(editor.hProcess);
-    CloseHandle(editor.hThread);
-    CloseHandle(ready);
-    CloseHandle(letGo);
+    EXPECT_EQ(0, editor.LetGo());
     p.Click(InstallButton.x, InstallButton.y);
     ASSERT_TRUE(WaitFor([&] { return Shows(p.Grab(), 220, {535, 299}); }, 5000));
     EXPECT_FALSE(p.FindWindowTitled("Lumivortex Setup"));
@@ -620,6 +642,37 @@ TEST_F(E2E, AModuleHeldByARunningEditorIsReportedAndASecondInstallFinishes)
     }
     EXPECT_EQ(files, ListFiles(folder));
     Screenshot(p, "in-use-then-finished");
+}
+
+// Programs that keep the module open or mapped, without loading it as a plug-in,
+// block its replacement just the same: the user reads "in use", not a matter of rights.
+TEST_F(E2E, AModuleOpenOrMappedByAnotherProgramIsInUse)
+{
+    SeedOneEditor();
+    std::string folder = std::string(Root) + "\\Editor\\Plug-ins\\Kestovan\\";
+    MakeFolders(folder.substr(0, folder.size() - 1));
+    std::vector<unsigned char> payload, older;
+    std::string held = PlaceOlderModule(folder, &payload, &older);
+
+    InstallerProcess p(InstallerPath());
+    ASSERT_TRUE(p.Start());
+    ASSERT_TRUE(p.WaitForMainWindow());
+    for (const char *how : {"open", "datafile"}) {
+        SCOPED_TRACE(how);
+        // The 32-bit holder opens or maps either module; it need not be able to run it.
+        HeldModule other;
+        ASSERT_TRUE(other.Hold(WindowsPath(Env("LV_HOLDER32")), held, how)) << "the holder did not take " << held;
+        std::string text = InstallAndReadReport(p, std::string("held-") + how);
+        EXPECT_NE(std::string::npos, text.find(std::string(HeldName()) + " is in use and was not replaced")) << text;
+        EXPECT_NE(std::string::npos, text.find("close the program that uses it (your image editor), then press INSTALL again"))
+            << text;
+        EXPECT_EQ(std::string::npos, text.find("another folder")) << text;
+        EXPECT_EQ(older, ReadFileBytes(held));
+        EXPECT_EQ(0, other.LetGo());
+    }
+    p.Click(InstallButton.x, InstallButton.y);
+    ASSERT_TRUE(WaitFor([&] { return Shows(p.Grab(), 220, {535, 299}); }, 5000));
+    EXPECT_EQ(payload, ReadFileBytes(held));
 }
 
 } // namespace

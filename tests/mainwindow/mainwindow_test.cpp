@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "core/install.h"
 #include "core/state.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/report.h"
@@ -158,5 +159,43 @@ TEST(InstallReport, IsCutToItsBuffer)
     for (int i = 64; i < 80; i++)
         EXPECT_EQ('x', text[i]) << i;
 }
+
+// The words for a folder that could not be used: what is wrong, then what to do.
+struct FolderReportCase {
+    int problem;
+    DWORD error;
+    const char *says;
+    const char *advice;
+};
+
+const FolderReportCase FolderReportCases[] = {
+    {FOLDER_FILE_IN_WAY, ERROR_ALREADY_EXISTS, "A file named \"Kestovan\" is in the way, so the folder cannot be created.",
+        "Please move or rename that file, or choose another folder, then press INSTALL again."},
+    {FOLDER_PARENT_MISSING, ERROR_PATH_NOT_FOUND, "the folder that should hold it does not exist",
+        "Please choose another folder."},
+    {FOLDER_CANNOT_OPEN, ERROR_ACCESS_DENIED, "The folder exists but cannot be opened. ",
+        "Please make sure you may use this folder, or choose another folder."},
+    {FOLDER_CANNOT_CREATE, ERROR_ACCESS_DENIED, "The folder cannot be created. ",
+        "Please make sure you may create folders there, or choose another folder."},
+};
+
+class FolderReport : public testing::TestWithParam<FolderReportCase> {};
+
+TEST_P(FolderReport, NamesTheFolderWhatIsWrongAndWhatToDo)
+{
+    const FolderReportCase &c = GetParam();
+    char text[2048];
+    ComposeFolderReport(text, sizeof text, "C:\\Ps\\Plug-ins\\Kestovan\\", c.problem, c.error);
+    std::string t = text;
+    EXPECT_EQ(0u, t.find("Setup could not install the Lumivortex plug-in into this folder:\n\nC:\\Ps\\Plug-ins\\Kestovan\\\n\n"))
+        << t;
+    EXPECT_NE(std::string::npos, t.find(c.says)) << t;
+    // The advice ends the message, after a blank line.
+    std::string advice = std::string("\n\n") + c.advice;
+    ASSERT_GE(t.size(), advice.size()) << t;
+    EXPECT_EQ(advice, t.substr(t.size() - advice.size())) << t;
+}
+
+INSTANTIATE_TEST_SUITE_P(Problems, FolderReport, testing::ValuesIn(FolderReportCases));
 
 } // namespace
