@@ -125,7 +125,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR args, int)
     } else if (action == ACTION_UNINSTALL) {
         code = RunUninstall(cmd.silent);
     } else {
-        BufSet(GivenFolder, sizeof GivenFolder, cmd.folder);
+        // Listed as a full path, as a browsed folder is, so the record holds full paths too.
+        DWORD cch = cmd.folder[0] ? GetFullPathNameA(cmd.folder, sizeof GivenFolder, GivenFolder, NULL) : 0;
+        if (cch >= sizeof GivenFolder)
+            GivenFolder[0] = 0; // too long for the list: the window starts as without it
         code = RunWindow();
     }
     ReleaseMutex(mutex);

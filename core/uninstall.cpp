@@ -27,7 +27,7 @@ struct Removal {
     char usedBy[ProgramNamesSize]; // REMOVAL_IN_USE: the programs that hold it, when Windows can tell
 };
 
-static Removal Removals[MaxRemovals]; // the recorded files of this round and what became of them
+static Removal Removals[MaxRemovals]; // the recorded files this run takes and what became of them
 static int RemovalCount;              // entries of Removals in use
 
 static const char Caption[] = "Lumivortex Setup";

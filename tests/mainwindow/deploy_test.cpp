@@ -583,6 +583,11 @@ TEST_F(Deploy, SilentInstallsShowNoWindowAndInstallIntoTheFirstOrTheGivenFolder)
     EXPECT_FALSE(FolderExists(given + "\\Kestovan"));
     EXPECT_EQ(given + "\\", ReadText("InstallLocation"));
 
+    // A relative folder is taken from the working folder (C:\ here) and recorded in full.
+    EXPECT_EQ(Done, RunSetup("/S /D=lvroot\\Relative").code);
+    EXPECT_EQ(Modules(), ListFiles(std::string(Root) + "\\Relative"));
+    EXPECT_EQ(std::string(Root) + "\\Relative\\", ReadText("InstallLocation"));
+
     // The payload-kind rule of the window: a "(64" folder gets the 64-bit module only.
     if (InWin64Prefix()) {
         std::string only64 = std::string(Root) + "\\Editor (64 Bit)";
