@@ -1,8 +1,16 @@
-// Program entry: single instance, then the main window as a modal dialog.
+// Program entry: reads the command line, takes the single-instance mutex, then runs the main
+// window as a modal dialog, the silent install or the uninstaller; returns their exit code.
 #include <windows.h>
 
+#include "core/cmdline.h"
+#include "core/install.h"
+#include "core/registration.h"
 #include "core/state.h"
 #include "core/syslib.h"
+#include "core/text.h"
+#include "core/uninstall.h"
+#include "discovery/candidates.h"
+#include "discovery/scan.h"
 #include "mainwindow/mainwindow.h"
 #include "ui/canvas.h"
 
@@ -39,18 +47,90 @@ static void DisableInputMethod()
 
 static JPainter AppPainter; // static, so the painter cannot fail to be allocated
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
+// The window, as always; 0 once the plug-in was installed, EXIT_CANCELLED when closed before.
+static int RunWindow()
 {
-    RestrictDllSearch();
-    // The mutex name, not its ownership, tells a second copy that one runs.
-    HANDLE mutex = CreateMutexA(NULL, TRUE, " ");
-    if (GetLastError() == ERROR_ALREADY_EXISTS)
-        return 0;
-    AppInstance = instance;
     DisableInputMethod();
     MainPainter = InitPainter(&AppPainter, &MainCanvas, AppInstance);
-    if (DialogBoxParamA(AppInstance, "main", NULL, MainDialogProc, 0) != 0)
+    if (DialogBoxParamA(AppInstance, "main", NULL, MainDialogProc, 0) != 0) {
         MessageBoxA(NULL, "E", NULL, MB_OK);
+        return EXIT_FAILED;
+    }
+    return InstallDone ? EXIT_DONE : EXIT_CANCELLED;
+}
+
+// /S: the folder the window would preselect, or the /D= folder used as a browsed one (as given,
+// made when only its last level is missing), with the window's payload rule. No window, no message.
+static int InstallSilently(const CommandLine *cmd)
+{
+    if (cmd->folderTooLong)
+        return EXIT_NO_FOLDER;
+    if (cmd->folder[0]) {
+        // The record holds full paths: a relative folder is taken from the working folder.
+        DWORD cch = GetFullPathNameA(cmd->folder, sizeof ChosenFolder, ChosenFolder, NULL);
+        if (cch == 0 || cch >= sizeof ChosenFolder || !AddTrailingBackslash(ChosenFolder, sizeof ChosenFolder))
+            return EXIT_NO_FOLDER;
+    } else {
+        ScanHostFolders();
+        if (!FirstListEntry(ChosenFolder, sizeof ChosenFolder))
+            return EXIT_NO_FOLDER;
+    }
+    int result = InstallIntoFolder(NULL, 0);
+    int code = InstallExitCode(result);
+    char why[512];
+    if (result != INSTALL_FOLDER_UNUSABLE && RegisterInstall(ChosenFolder, why, sizeof why) != 0 && code == EXIT_DONE)
+        code = EXIT_NOT_REGISTERED;
+    return code;
+}
+
+static void ShowRefusal(const char *refused)
+{
+    char text[512];
+    BufSet(text, sizeof text, "Lumivortex Setup does not know the switch \"");
+    BufAppend(text, sizeof text, refused);
+    BufAppend(text, sizeof text, "\", or cannot use it here.\n\nIt takes:\n"
+                                 "/S: install without asking\n"
+                                 "/D=folder: install into this folder (last on the line, without quotes)\n"
+                                 UNINSTALL_SWITCH ": remove the plug-in; with /S, without asking");
+    MessageBoxA(NULL, text, "Lumivortex Setup", MB_OK | MB_ICONERROR);
+}
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR args, int)
+{
+    RestrictDllSearch();
+    CommandLine cmd;
+    int action = ParseCommandLine(args, &cmd);
+    if (action == ACTION_CLEANUP)
+        return RemoveUninstallerAfter(cmd.cleanupPid); // the uninstaller's temporary copy: no mutex, it waits for it
+    if (action == ACTION_REFUSED) {
+        if (!cmd.silent)
+            ShowRefusal(cmd.refused);
+        return EXIT_INVALID_PARAMETER;
+    }
+    // The mutex name, not its ownership, tells a second copy that one runs; a script
+    // must not read the second copy's end as an install.
+    HANDLE mutex = CreateMutexA(NULL, TRUE, " ");
+    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+        // The window's second copy ends without a word, as it always has; a user who asked
+        // Apps & Features to remove the plug-in is told why nothing happens.
+        if (action == ACTION_UNINSTALL && !cmd.silent)
+            MessageBoxA(NULL, "Lumivortex Setup is running. Please close it, then remove the plug-in again.",
+                        "Lumivortex Setup", MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND);
+        return EXIT_ALREADY_RUNNING;
+    }
+    AppInstance = instance;
+    int code;
+    if (action == ACTION_INSTALL) {
+        code = InstallSilently(&cmd);
+    } else if (action == ACTION_UNINSTALL) {
+        code = RunUninstall(cmd.silent);
+    } else {
+        // Listed as a full path, as a browsed folder is, so the record holds full paths too.
+        DWORD cch = cmd.folder[0] ? GetFullPathNameA(cmd.folder, sizeof GivenFolder, GivenFolder, NULL) : 0;
+        if (cch >= sizeof GivenFolder)
+            GivenFolder[0] = 0; // too long for the list: the window starts as without it
+        code = RunWindow();
+    }
     ReleaseMutex(mutex);
-    return 0;
+    return code;
 }

@@ -167,3 +167,21 @@ void AddCandidate(char *path, const char *tag)
     if (NormalizeCandidate(path, PathBufSize))
         StoreCandidate(path);
 }
+
+int ListEntryOf(const CandidateFolder *candidate, char *entry, int cchEntry)
+{
+    // An entry cut short would name another folder: it is left out instead.
+    if (!BufSet(entry, cchEntry, candidate->path))
+        return 0;
+    return !candidate->addVendorFolder || BufAppend(entry, cchEntry, VENDOR_FOLDER);
+}
+
+int FirstListEntry(char *entry, int cchEntry)
+{
+    for (int i = 0; i < MaxFolders && CandidateList[i].path[0]; i++)
+        if (ListEntryOf(&CandidateList[i], entry, cchEntry))
+            return 1;
+    if (cchEntry > 0)
+        entry[0] = 0;
+    return 0;
+}

@@ -34,6 +34,17 @@ int TrimToExistingFolder(char *path);
 // (400 bytes) with its trailing backslash; NULL when there is no such value or it is no drive path.
 char *ReadDefaultValueFolder(HKEY root, const char *parentKey, const char *keyName, char *out);
 
+#define VENDOR_FOLDER "Kestovan\\" // the maker's sub-folder a folder-list entry adds to a found folder
+
+struct CandidateFolder;
+
+// The folder-list entry of candidate into entry (cchEntry bytes): its path, with VENDOR_FOLDER when
+// addVendorFolder is set. 0 (entry unusable) when it does not fit: such a folder is not offered.
+int ListEntryOf(const CandidateFolder *candidate, char *entry, int cchEntry);
+
+// The first folder-list entry (the one the window preselects) into entry; 0 when no candidate fits.
+int FirstListEntry(char *entry, int cchEntry);
+
 // Passes a found path (a writable buffer of at least 400 bytes, changed here) to CandidateList:
 // trims it to an existing folder, logs it after tag when the diagnostic log exists, normalises it
 // (lower case, the maker's sub-folder cut, trailing backslash, capitalised words) and stores it unless

@@ -1,6 +1,8 @@
 #include "mainwindow/mainwindow.h"
 
+#include "core/cmdline.h"
 #include "core/install.h"
+#include "core/registration.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "discovery/candidates.h"
@@ -15,9 +17,7 @@ int LayoutMargin = 16;
 int PromptTop = -26;
 
 static const char BrowseEntry[] = "******** BROWSE ********";
-static const char VendorFolder[] = "Kestovan\\";
 static const char PromptText[] = "Select folder where setup will install files:";
-static const char HelpPage[] = "https://www.kestovan.example/help/install";
 
 enum {
     CmdClose = 2,     // CANCEL and FINISH
@@ -141,11 +141,7 @@ static void FillFolderList(HWND window)
     HWND list = FolderList(window);
     int added = 0;
     for (int i = 0; i < MaxFolders && CandidateList[i].path[0]; i++) {
-        // A folder whose entry would not fit the 400-byte buffers is left out
-        // rather than listed cut short: installing there would miss the folder.
-        if (!BufSet(ScratchPath, sizeof ScratchPath, CandidateList[i].path))
-            continue;
-        if (CandidateList[i].addVendorFolder && !BufAppend(ScratchPath, sizeof ScratchPath, VendorFolder))
+        if (!ListEntryOf(&CandidateList[i], ScratchPath, sizeof ScratchPath))
             continue;
         SendMessageA(list, CB_ADDSTRING, 0, (LPARAM)ScratchPath);
         added++;
@@ -153,6 +149,16 @@ static void FillFolderList(HWND window)
     SendMessageA(list, CB_ADDSTRING, 0, (LPARAM)BrowseEntry);
     BrowseIndex = added;
     BrowsedFolderListed = 0;
+}
+
+// Lists the folder in ScratchPath just before the BROWSE entry, in place of one browsed before, and selects it.
+static void ListBrowsedFolder(HWND list)
+{
+    if (BrowsedFolderListed)
+        SendMessageA(list, CB_DELETESTRING, (WPARAM)BrowseIndex, 0);
+    SendMessageA(list, CB_INSERTSTRING, (WPARAM)BrowseIndex, (LPARAM)ScratchPath);
+    SendMessageA(list, CB_SETCURSEL, (WPARAM)BrowseIndex, 0);
+    BrowsedFolderListed = 1;
 }
 
 // Sizes the window so that its client area is W x H, keeping its centre.
@@ -194,6 +200,10 @@ static INT_PTR OnInitDialog(HWND window)
     ScanHostFolders();
     FillFolderList(window);
     SendMessageA(FolderList(window), CB_SETCURSEL, 0, 0);
+    // A folder given on the command line (/D=) is chosen as if browsed; it is made at INSTALL when missing.
+    if (GivenFolder[0] && BufSet(ScratchPath, sizeof ScratchPath, GivenFolder) &&
+        AddTrailingBackslash(ScratchPath, sizeof ScratchPath))
+        ListBrowsedFolder(FolderList(window));
     SendMessageA(GetDlgItem(window, IDC_FOCUSSINK), BM_CLICK, 0, 0);
     ReadChosenFolder(window);
     UpdateBitnessBadges(); // both badges are hidden here, so this is the first state
@@ -215,11 +225,7 @@ static void BrowseForFolder(HWND window)
         SendMessageA(list, CB_SETCURSEL, 0, 0);
         return;
     }
-    if (BrowsedFolderListed)
-        SendMessageA(list, CB_DELETESTRING, (WPARAM)BrowseIndex, 0);
-    SendMessageA(list, CB_INSERTSTRING, (WPARAM)BrowseIndex, (LPARAM)ScratchPath);
-    SendMessageA(list, CB_SETCURSEL, (WPARAM)BrowseIndex, 0);
-    BrowsedFolderListed = 1;
+    ListBrowsedFolder(list);
 }
 
 static void OnFolderSelected(HWND window)
@@ -231,11 +237,17 @@ static void OnFolderSelected(HWND window)
     UpdateBitnessBadges();
 }
 
-// Names each file of the install with what became of it, and what to do.
-static void ShowInstallReport(HWND window)
+// Names each file of the install with what became of it, and what to do; notRegistered (or
+// NULL) says why Apps & Features cannot remove what was installed.
+static void ShowInstallReport(HWND window, const char *notRegistered)
 {
     char text[4096];
     ComposeInstallReport(text, sizeof text, ChosenFolder, PayloadRecords, PayloadRecordCount);
+    if (notRegistered) {
+        char note[1024];
+        ComposeNotRegisteredNote(note, sizeof note, ChosenFolder, notRegistered, 1);
+        BufAppend(text, sizeof text, note);
+    }
     MessageBoxA(window, text, "Lumivortex Setup", MB_OK | MB_ICONWARNING);
 }
 
@@ -265,11 +277,19 @@ void RunInstallAction(HWND window)
             ShowFolderReport(window);
         return; // the user may choose another folder
     }
+    // Whatever was installed gets its Apps & Features entry, so it can be removed again.
+    char why[512];
+    int registered = RegisterInstall(ChosenFolder, why, sizeof why) == 0;
     if (result == INSTALL_INCOMPLETE) {
         // Never claim success for a plug-in that is not there: the window stays
         // on the choosing screen, so the user can put things right and try again.
-        ShowInstallReport(window);
+        ShowInstallReport(window, registered ? NULL : why);
         return;
+    }
+    if (!registered) {
+        char note[1024];
+        ComposeNotRegisteredNote(note, sizeof note, ChosenFolder, why, 0);
+        MessageBoxA(window, note, "Lumivortex Setup", MB_OK | MB_ICONWARNING);
     }
     EnterFinishedState(window);
 }
@@ -312,7 +332,7 @@ static INT_PTR OnNotify(HWND window, WPARAM command)
     switch (command) {
     case CmdClose: SendMessageA(window, WM_COMMAND, IDCANCEL, 0); break;
     case CmdInstall: SendMessageA(window, WM_COMMAND, IDOK, 0); break;
-    case CmdLink: OpenWebPage(window, HelpPage); break;
+    case CmdLink: OpenWebPage(window, PRODUCT_HELP_PAGE); break;
     case CmdSelector: RecountSelectors(window); break;
     default: break; // CmdHelp and unknown commands do nothing
     }

@@ -1,6 +1,7 @@
 #include "mainwindow/report.h"
 
 #include "core/install.h"
+#include "core/report_words.h"
 #include "core/state.h"
 #include "core/text.h"
 
@@ -14,8 +15,8 @@ struct OutcomeText {
 static const OutcomeText OutcomeTexts[] = {
     /* PAYLOAD_INSTALLED */ {" was installed.", NULL, 0},
     /* PAYLOAD_SKIPPED */ {" was left out, as chosen.", NULL, 0},
-    /* PAYLOAD_IN_USE */ {" is in use", // completed below
-        "Please close the program that uses it (your image editor), then press INSTALL again.", 0},
+    /* PAYLOAD_IN_USE */ {"", // completed below
+        CLOSE_PROGRAM_ADVICE "press INSTALL again.", 0},
     /* PAYLOAD_FOLDER_DENIED */ {" could not be written: this folder does not accept new files.",
         "Please choose another folder.", 1},
     /* PAYLOAD_NAME_TAKEN */ {" could not be written: a folder of the same name is in the way.",
@@ -32,36 +33,13 @@ static const OutcomeText OutcomeTexts[] = {
 
 static const int OutcomeCount = (int)(sizeof OutcomeTexts / sizeof OutcomeTexts[0]);
 
-// Appends " " and the system's text for error, without its line break.
-static void AppendErrorText(char *text, int cchText, DWORD error)
-{
-    if (error == 0)
-        return;
-    char message[256];
-    DWORD cch = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL, error, 0, message,
-                               sizeof message, NULL);
-    while (cch > 0 && (message[cch - 1] == '\r' || message[cch - 1] == '\n' || message[cch - 1] == ' '))
-        message[--cch] = 0;
-    BufAppend(text, cchText, " ");
-    if (cch > 0) {
-        BufAppend(text, cchText, message);
-    } else {
-        char code[32];
-        wsprintfA(code, "(Windows error %lu)", error); // 26 characters at most
-        BufAppend(text, cchText, code);
-    }
-}
-
 static void AppendFileLine(char *text, int cchText, const PayloadRecord *record)
 {
     const OutcomeText *says = &OutcomeTexts[record->outcome];
     BufAppend(text, cchText, record->fileName);
     BufAppend(text, cchText, says->says);
     if (record->outcome == PAYLOAD_IN_USE) {
-        if (record->usedBy[0]) {
-            BufAppend(text, cchText, " by ");
-            BufAppend(text, cchText, record->usedBy);
-        }
+        AppendInUse(text, cchText, record->usedBy);
         BufAppend(text, cchText, " and was not replaced; the file already there was kept.");
     }
     if (says->showsError)
@@ -134,4 +112,17 @@ void ComposeFolderReport(char *text, int cchText, const char *folder, int proble
         BufAppend(text, cchText, "\n\nPlease make sure you may create folders there, or choose another folder.");
         break;
     }
+}
+
+void ComposeNotRegisteredNote(char *text, int cchText, const char *folder, const char *why, int afterReport)
+{
+    if (afterReport) {
+        BufSet(text, cchText, "\n\nThe files that were installed cannot be removed through Apps & Features: ");
+        BufAppend(text, cchText, why);
+        return;
+    }
+    BufSet(text, cchText, "The Lumivortex plug-in is installed, but it cannot be removed through Apps & Features: ");
+    BufAppend(text, cchText, why);
+    BufAppend(text, cchText, "\n\nTo remove it later, delete its files from this folder:\n");
+    BufAppend(text, cchText, folder);
 }

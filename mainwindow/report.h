@@ -10,3 +10,8 @@ void ComposeInstallReport(char *text, int cchText, const char *folder, const Pay
 // Writes into text (cchText bytes; cut to fit) the message for an install that could not use
 // folder: what is wrong (problem, a FolderProblem, with the system's words for error) and what to do.
 void ComposeFolderReport(char *text, int cchText, const char *folder, int problem, DWORD error);
+
+// Writes into text (cchText bytes; cut to fit) that the plug-in installed into folder cannot be
+// removed through Apps & Features, and why (RegisterInstall's words). afterReport: the sentence
+// that follows an install report in the same message.
+void ComposeNotRegisteredNote(char *text, int cchText, const char *folder, const char *why, int afterReport);

@@ -94,7 +94,7 @@ static void WritePresetBlocks(const PresetSet *set, const BYTE *data, DWORD size
 }
 
 // 1 when the file at path holds exactly the size bytes at data.
-static int FileHoldsBytes(const char *path, const BYTE *data, DWORD size)
+int FileHoldsBytes(const char *path, const BYTE *data, DWORD size)
 {
     // A module a program has loaded can still be read.
     HANDLE f = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
@@ -132,7 +132,7 @@ static int IsSharingError(DWORD error)
 }
 
 // Why the complete new file could not be moved over target (MoveFileEx failed with error).
-static int ReplaceFailure(const char *target, DWORD error)
+int ReplaceFailure(const char *target, DWORD error)
 {
     DWORD attributes = GetFileAttributesA(target);
     if (attributes == INVALID_FILE_ATTRIBUTES)

@@ -43,6 +43,13 @@ void ClearPayloadRecords();
 // Installs the named payload and records the outcome; always goes on (TRUE) to the next one.
 BOOL CALLBACK ExtractPayload(HMODULE module, LPCSTR type, LPSTR name, LONG_PTR kind);
 
+// 1 when the file at path holds exactly the size bytes at data (a file a program has loaded can be read).
+int FileHoldsBytes(const char *path, const BYTE *data, DWORD size);
+
+// Why the existing file at target could not be replaced or deleted (the call failed with error):
+// PAYLOAD_IN_USE, PAYLOAD_NAME_TAKEN or PAYLOAD_REPLACE_FAILED.
+int ReplaceFailure(const char *target, DWORD error);
+
 // Rewrites a resource name in place into the installed file name ("LUMIVORTEX.8BF" -> "Lumivortex.8bf").
 char *PrettifyPayloadName(char *name);
 

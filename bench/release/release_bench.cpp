@@ -166,9 +166,9 @@ template <class F> double PollUntil(F cond, int ms = TimeoutMs)
 }
 
 struct Figures {
-    Series shown, painted, install, peakWorkingSet, peakPagefile;
+    Series shown, painted, install, silent, peakWorkingSet, peakPagefile;
     int failures = 0;
-    double lastShown = -1, lastPainted = -1; // this run's times, -1 when it failed
+    double lastShown = -1, lastPainted = -1, lastSilent = -1; // this run's times, -1 when it failed
 };
 
 std::string InstallFolder;
@@ -389,9 +389,10 @@ void RunPeerWindow(const std::string &exe, Figures *f)
     }
 }
 
-// One silent install of the peer into the install folder: launch to exit.
-void RunPeerSilent(const std::string &exe, Figures *f)
+// One silent install into the install folder, ours or a peer's: launch to exit.
+void RunSilent(const std::string &exe, Figures *f)
 {
+    f->lastSilent = -1;
     EmptyInstallFolder();
     std::string cmd = "\"" + exe + "\" /S /D=" + InstallFolder; // /D= comes last, unquoted
     std::vector<char> line(cmd.begin(), cmd.end());
@@ -407,14 +408,18 @@ void RunPeerSilent(const std::string &exe, Figures *f)
     }
     DWORD wait = WaitForSingleObject(pi.hProcess, TimeoutMs);
     double t1 = Now();
+    DWORD code = 1;
+    GetExitCodeProcess(pi.hProcess, &code);
     CloseHandle(pi.hProcess);
     CloseHandle(pi.hThread);
-    if (wait != WAIT_OBJECT_0 || !BothPayloadsInstalled()) {
-        fprintf(stderr, "peer: silent install %s\n", wait != WAIT_OBJECT_0 ? "did not end" : "left payloads missing");
+    if (wait != WAIT_OBJECT_0 || code != 0 || !BothPayloadsInstalled()) {
+        fprintf(stderr, "%s: silent install %s (exit %lu)\n", exe.c_str(),
+            wait != WAIT_OBJECT_0 ? "did not end" : "failed or left payloads missing", code);
         f->failures++;
+    } else {
+        f->silent.Add(t1 - t0);
+        f->lastSilent = t1 - t0;
     }
-    else
-        f->install.Add(t1 - t0);
 }
 
 long FileBytes(const std::string &path)
@@ -529,12 +534,14 @@ int main(int argc, char **argv)
 
     Figures us, them, plainPeer, discard;
     Series shownPairs, paintPairs, plainShownPairs; // per-run ratios: ours / the peer's window shown
+    Series silentPairs, plainSilentPairs;           // per-run ratios: our silent install / the peer's
     // Warm-up: the first start of each loads DLLs and fonts into the server's caches.
     RunOurs(ours, art, &discard);
     RunPeerWindow(peer, &discard);
-    RunPeerSilent(peer, &discard);
+    RunSilent(ours, &discard);
+    RunSilent(peer, &discard);
     RunPeerWindow(plain, &discard);
-    RunPeerSilent(plain, &discard);
+    RunSilent(plain, &discard);
     for (int i = 0; i < runs; i++) { // alternate, so that drift of the machine hits all alike
         // Every other round the other way round: none always starts right after the same program.
         if (i % 2 == 0) {
@@ -552,8 +559,19 @@ int main(int argc, char **argv)
         }
         if (us.lastShown > 0 && plainPeer.lastShown > 0)
             plainShownPairs.Add(us.lastShown / plainPeer.lastShown);
-        RunPeerSilent(peer, &them);
-        RunPeerSilent(plain, &plainPeer);
+        if (i % 2 == 0) {
+            RunSilent(ours, &us);
+            RunSilent(peer, &them);
+            RunSilent(plain, &plainPeer);
+        } else {
+            RunSilent(plain, &plainPeer);
+            RunSilent(peer, &them);
+            RunSilent(ours, &us);
+        }
+        if (us.lastSilent > 0 && them.lastSilent > 0)
+            silentPairs.Add(us.lastSilent / them.lastSilent);
+        if (us.lastSilent > 0 && plainPeer.lastSilent > 0)
+            plainSilentPairs.Add(us.lastSilent / plainPeer.lastSilent);
     }
     EmptyInstallFolder();
 
@@ -579,8 +597,10 @@ int main(int argc, char **argv)
         &plainShownPairs, "ms");
     Row("launch to first complete paint, beside the peer's window shown (goal: ratio at most 1.00)", us.painted,
         them.shown, &paintPairs, plainPeer.shown, NULL, "ms");
-    Row("install: INSTALL click to finish screen drawn / peer: silent install /S", us.install, them.install, NULL,
-        plainPeer.install, NULL, "ms");
+    Row("install: INSTALL click to finish screen drawn / peer: silent install /S", us.install, them.silent, NULL,
+        plainPeer.silent, NULL, "ms");
+    Row("silent install /S /D=folder, launch to exit (goal: ratio at most 1.00)", us.silent, them.silent, &silentPairs,
+        plainPeer.silent, &plainSilentPairs, "ms");
     Row("peak working set (ours: at the finish screen; peer: at its directory page)", us.peakWorkingSet,
         them.peakWorkingSet, NULL, plainPeer.peakWorkingSet, NULL, "KB");
     Row("peak pagefile usage (same moments)", us.peakPagefile, them.peakPagefile, NULL, plainPeer.peakPagefile, NULL,

@@ -58,9 +58,12 @@ void ClearMachine()
             DeleteRegTree(HKEY_LOCAL_MACHINE, v, view);
         }
         DeleteRegTree(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\fireworks.exe", view);
+        // What an install registers: the Apps & Features entry, and below, the uninstaller copy.
+        DeleteRegTree(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\KestovanLumivortex", view);
     }
     DeleteRegTree(HKEY_CLASSES_ROOT, "PI3.Image");
     DeleteFileA("C:\\inst581.txt");
+    RemoveTree(InWin64Prefix() ? "C:\\Program Files (x86)\\Kestovan" : "C:\\Program Files\\Kestovan");
 }
 
 class E2E : public testing::Test {
@@ -272,7 +275,7 @@ TEST_F(E2E, ListsEveryEditorInScanOrderWithTheRightBadges)
     p.Key(VK_ESCAPE);
     DWORD code = 1;
     EXPECT_TRUE(p.WaitForExit(5000, &code));
-    EXPECT_EQ(0u, code);
+    EXPECT_EQ(1602u, code); // closed without installing: cancelled by the user
 }
 
 enum CloseBy { ByFinishButton, ByEscape, ByEnter };
@@ -436,7 +439,7 @@ TEST_F(E2E, ASecondCopyEndsAtOnceWhileTheFirstRuns)
     ASSERT_TRUE(second.Start());
     DWORD code = 1;
     EXPECT_TRUE(second.WaitForExit(5000, &code));
-    EXPECT_EQ(0u, code);
+    EXPECT_EQ(1618u, code); // another install runs: not a success a script could take for an install
     EXPECT_TRUE(first.Running());
     first.Key(VK_ESCAPE);
     EXPECT_TRUE(first.WaitForExit(5000, &code));

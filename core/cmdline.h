@@ -1,0 +1,48 @@
+// The command line for administrators and package managers, and the exit codes of every run.
+#pragma once
+
+#include <windows.h>
+
+#include "core/state.h"
+
+// Exit codes, the same for installing and removing. System codes where one says it.
+enum ExitCode {
+    EXIT_DONE = 0,
+    EXIT_NO_FOLDER = ERROR_PATH_NOT_FOUND,           // 3: no plug-in folder found and none given, or it cannot be used
+    EXIT_FILE_IN_USE = ERROR_SHARING_VIOLATION,      // 32: a running program holds a plug-in module
+    EXIT_INVALID_PARAMETER = ERROR_INVALID_PARAMETER, // 87: an unknown switch, or /D= without a folder
+    EXIT_DISK_FULL = ERROR_DISK_FULL,                // 112: a file could not be written for want of room
+    EXIT_NOT_REGISTERED = ERROR_CANTWRITE,           // 1013: installed, but no Apps & Features entry
+    EXIT_CANCELLED = ERROR_INSTALL_USEREXIT,         // 1602: the user closed the window or answered No
+    EXIT_FAILED = ERROR_INSTALL_FAILURE,             // 1603: a file could not be written or removed
+    EXIT_ALREADY_RUNNING = ERROR_INSTALL_ALREADY_RUNNING // 1618: another copy of the setup program runs
+};
+
+enum { SwitchTextSize = 64 };
+
+enum CommandAction {
+    ACTION_WINDOW,    // no switch: the window, as always
+    ACTION_INSTALL,   // /S: install without a window
+    ACTION_UNINSTALL, // /uninstall, quiet with /S
+    ACTION_CLEANUP,   // /cleanup=<pid>: the temporary copy that removes the uninstaller after process pid ends
+    ACTION_REFUSED    // an unknown switch or /D= without a folder: see CommandLine::refused
+};
+
+struct CommandLine {
+    int action;                        // CommandAction
+    int silent;                        // /S: no window, no message
+    char folder[PathBufSize];          // /D=<folder>, as given; empty when there is none
+    int folderTooLong;                 // /D= named a folder longer than the installer's paths hold
+    DWORD cleanupPid;                  // ACTION_CLEANUP: the process to wait for
+    char refused[SwitchTextSize];      // ACTION_REFUSED: the switch as typed (cut to fit)
+};
+
+extern char GivenFolder[PathBufSize]; // /D=<folder> of a start with a window: listed and chosen; set by the entry
+
+// Reads the arguments (the command line without the program's name). Switches are
+// case-insensitive and separated by blanks; /D= takes the rest of the line, unquoted,
+// blanks included (trailing ones dropped). Returns cmd->action.
+int ParseCommandLine(const char *args, CommandLine *cmd);
+
+// The exit code of the latest install (PayloadRecords) that returned result (InstallResult).
+int InstallExitCode(int result);

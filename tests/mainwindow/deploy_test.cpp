@@ -1,0 +1,777 @@
+// End to end: the Apps & Features entry, the uninstaller and the command line of the real
+// LumivortexSetup.exe, as an administrator, a package manager and Wine's installed-programs
+// client use them. Exit codes are read here, by a Windows program that waits for the process:
+// Linux sees only their low 8 bits.
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/mainwindow/driver.h"
+#include "tests/support/testing.h"
+
+namespace {
+
+const char *const Root = "C:\\lvroot";
+const char *const KeyName = "KestovanLumivortex";
+const char *const EntryKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\KestovanLumivortex";
+const char *const RecordKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\KestovanLumivortex\\Files";
+const char *const Caption = "Lumivortex Setup";
+const POINT InstallButton = {475 + 30, 299 + 9};
+const POINT FinishButton = {535 + 30, 299 + 9};
+
+// Exit codes, as the README's table gives them.
+const DWORD Done = 0, NoFolder = 3, InUse = 32, InvalidParameter = 87, NotRegistered = 1013, Cancelled = 1602,
+            AlreadyRunning = 1618;
+
+std::string Env(const char *name)
+{
+    const char *v = getenv(name);
+    return v ? v : "";
+}
+
+std::string InstallerPath()
+{
+    return WindowsPath(Env("LV_INSTALLER"));
+}
+
+// The maker's folder under the program files folder a 32-bit program is given.
+std::string VendorFolder()
+{
+    return InWin64Prefix() ? "C:\\Program Files (x86)\\Kestovan" : "C:\\Program Files\\Kestovan";
+}
+
+std::string UninstallerCopy()
+{
+    return VendorFolder() + "\\Lumivortex\\LumivortexSetup.exe";
+}
+
+// The registry view Apps & Features reads for a 32-bit program: the 32-bit one.
+const REGSAM View32 = KEY_WOW64_32KEY;
+const REGSAM View64 = KEY_WOW64_64KEY;
+
+bool KeyExists(const char *key, REGSAM view = View32)
+{
+    HKEY k;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, KEY_READ | view, &k) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(k);
+    return true;
+}
+
+std::string ReadText(const char *name)
+{
+    char data[2048] = "";
+    DWORD cb = sizeof data - 1, type = 0;
+    HKEY k;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, EntryKey, 0, KEY_READ | View32, &k) != ERROR_SUCCESS)
+        return "<no entry>";
+    LONG r = RegQueryValueExA(k, name, NULL, &type, (BYTE *)data, &cb);
+    RegCloseKey(k);
+    if (r != ERROR_SUCCESS)
+        return "<missing>";
+    return type == REG_SZ ? std::string(data) : "<not REG_SZ>";
+}
+
+DWORD ReadNumber(const char *name)
+{
+    DWORD data = 0xFFFFFFFF, cb = sizeof data, type = 0;
+    HKEY k;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, EntryKey, 0, KEY_READ | View32, &k) != ERROR_SUCCESS)
+        return 0xFFFFFFFF;
+    LONG r = RegQueryValueExA(k, name, NULL, &type, (BYTE *)&data, &cb);
+    RegCloseKey(k);
+    return r == ERROR_SUCCESS && type == REG_DWORD ? data : 0xFFFFFFFE;
+}
+
+// The record's file paths, sorted as the registry lists them.
+std::vector<std::string> RecordedFiles()
+{
+    std::vector<std::string> files;
+    HKEY k;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, RecordKey, 0, KEY_READ | View32, &k) != ERROR_SUCCESS)
+        return files;
+    char name[1024];
+    for (DWORD i = 0;; i++) {
+        DWORD cch = sizeof name;
+        if (RegEnumValueA(k, i, name, &cch, NULL, NULL, NULL, NULL) != ERROR_SUCCESS)
+            break;
+        files.push_back(name);
+    }
+    RegCloseKey(k);
+    return files;
+}
+
+void SetString(HKEY root, const std::string &key, const char *name, const std::string &data)
+{
+    HKEY k;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(root, key.c_str(), 0, NULL, 0, KEY_WRITE, NULL, &k, NULL)) << key;
+    RegSetValueExA(k, name, 0, REG_SZ, (const BYTE *)data.c_str(), (DWORD)data.size() + 1);
+    RegCloseKey(k);
+}
+
+// Every key the scan reads, and everything an install registers.
+void ClearMachine()
+{
+    const char *vendors[] = {"Software\\Kestovan", "Software\\Adobe", "Software\\Corel", "Software\\Jasc", "Software\\Xara"};
+    for (REGSAM view : {View32, View64}) {
+        for (const char *v : vendors) {
+            DeleteRegTree(HKEY_CURRENT_USER, v, view);
+            DeleteRegTree(HKEY_LOCAL_MACHINE, v, view);
+        }
+        DeleteRegTree(HKEY_LOCAL_MACHINE, EntryKey, view);
+    }
+    DeleteRegTree(HKEY_CLASSES_ROOT, "PI3.Image");
+    RemoveTree(VendorFolder());
+    DeleteFileA(VendorFolder().c_str()); // a test puts a file of that name in the way
+}
+
+// Which visible top-level windows a process shows while it runs.
+struct WindowWatch {
+    DWORD pid;
+    int seen;
+};
+
+BOOL CALLBACK CountWindowsOf(HWND w, LPARAM p)
+{
+    WindowWatch *watch = (WindowWatch *)p;
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    if (pid == watch->pid && IsWindowVisible(w))
+        watch->seen++;
+    return TRUE;
+}
+
+struct MainWindowSearch {
+    DWORD pid;
+    HWND found;
+};
+
+BOOL CALLBACK FindMainWindow(HWND w, LPARAM p)
+{
+    MainWindowSearch *search = (MainWindowSearch *)p;
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    RECT r;
+    GetClientRect(w, &r);
+    if (pid == search->pid && IsWindowVisible(w) && r.right == 600 && r.bottom == 320)
+        search->found = w;
+    return search->found == 0;
+}
+
+// The installer's visible 600 x 320 window in process pid; 0 while there is none.
+HWND MainWindowOf(DWORD pid)
+{
+    MainWindowSearch search = {pid, 0};
+    EnumWindows(FindMainWindow, (LPARAM)&search);
+    return search.found;
+}
+
+struct RunResult {
+    bool exited = false;
+    DWORD code = 0xFFFFFFFF;
+    int windows = 0; // visible windows seen while it ran
+    DWORD pid = 0;
+};
+
+// Runs "program" args from working folder C:\, watching for windows every 5 ms until it ends.
+RunResult RunProgram(const std::string &program, const std::string &args, int ms = 60000)
+{
+    RunResult run;
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    std::string cmd = "\"" + program + "\" " + args;
+    std::vector<char> line(cmd.begin(), cmd.end());
+    line.push_back(0);
+    if (!CreateProcessA(program.c_str(), line.data(), NULL, NULL, FALSE, 0, NULL, "C:\\", &si, &pi))
+        return run;
+    run.pid = pi.dwProcessId;
+    WindowWatch watch = {pi.dwProcessId, 0};
+    for (int t = 0; t < ms; t += 5) {
+        EnumWindows(CountWindowsOf, (LPARAM)&watch);
+        if (WaitForSingleObject(pi.hProcess, 5) == WAIT_OBJECT_0) {
+            run.exited = true;
+            break;
+        }
+    }
+    if (!run.exited)
+        TerminateProcess(pi.hProcess, 1);
+    GetExitCodeProcess(pi.hProcess, &run.code);
+    run.windows = watch.seen;
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    return run;
+}
+
+RunResult RunSetup(const std::string &args)
+{
+    return RunProgram(InstallerPath(), args);
+}
+
+// A system program (Wine's own uninstaller, wineboot) with its output in a file; returns the output.
+std::string RunSystemProgram(const std::string &cmd, DWORD *code = nullptr)
+{
+    std::string outPath = std::string(Root) + "\\output.txt";
+    SECURITY_ATTRIBUTES sa = {sizeof sa, NULL, TRUE};
+    HANDLE out = CreateFileA(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, NULL);
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdOutput = si.hStdError = out;
+    si.hStdInput = NULL;
+    PROCESS_INFORMATION pi = {};
+    std::vector<char> line(cmd.begin(), cmd.end());
+    line.push_back(0);
+    if (CreateProcessA(NULL, line.data(), NULL, NULL, TRUE, 0, NULL, "C:\\", &si, &pi)) {
+        WaitForSingleObject(pi.hProcess, 120000);
+        if (code)
+            GetExitCodeProcess(pi.hProcess, code);
+        CloseHandle(pi.hProcess);
+        CloseHandle(pi.hThread);
+    }
+    CloseHandle(out);
+    std::vector<unsigned char> bytes = ReadFileBytes(outPath);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+class Deploy : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        art = LoadLibraryExA(InstallerPath().c_str(), NULL, LOAD_LIBRARY_AS_DATAFILE);
+        artifacts = Env("LV_ARTIFACTS") + "/" + Env("LV_ARCH");
+        CreateDirectoryA(WindowsPath(artifacts).c_str(), NULL);
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(art) << InstallerPath();
+        ClearMachine();
+        MakeFreshFolder(Root);
+    }
+    void TearDown() override
+    {
+        if (holder) // a test that stopped early: the editor ends
+            ReleaseModule();
+        ClearMachine();
+        RemoveTree(Root);
+    }
+    std::vector<unsigned char> Payload(int type, const char *name)
+    {
+        HRSRC res = FindResourceA(art, name, MAKEINTRESOURCEA(type));
+        if (!res)
+            return {};
+        const unsigned char *p = (const unsigned char *)LockResource(LoadResource(art, res));
+        return std::vector<unsigned char>(p, p + SizeofResource(art, res));
+    }
+    // The module files an install puts into a folder in this prefix.
+    std::vector<std::string> Modules()
+    {
+        if (InWin64Prefix())
+            return {"Lumivortex(X64).8bf", "Lumivortex.8bf"};
+        return {"Lumivortex.8bf"};
+    }
+    // One Photoshop whose plug-in folder is found; returns the folder the window preselects.
+    std::string SeedOneEditor()
+    {
+        std::string plugins = std::string(Root) + "\\Editor\\Plug-ins";
+        MakeFolders(plugins);
+        SetString(HKEY_CURRENT_USER, "Software\\Adobe\\Photoshop\\9.0", "PluginPath", plugins);
+        return "C:\\Lvroot\\Editor\\Plug-Ins\\Kestovan\\";
+    }
+    // A running editor that holds the module at path loaded.
+    void HoldModule(const std::string &path)
+    {
+        HANDLE ready = CreateEventA(NULL, TRUE, FALSE, "lv-deploy-holder-ready");
+        holderExit = CreateEventA(NULL, TRUE, FALSE, "lv-deploy-holder-exit");
+        std::string exe = WindowsPath(Env(InWin64Prefix() ? "LV_HOLDER64" : "LV_HOLDER32"));
+        std::string cmd = "\"" + exe + "\" \"" + path + "\" lv-deploy-holder-ready lv-deploy-holder-exit";
+        std::vector<char> line(cmd.begin(), cmd.end());
+        line.push_back(0);
+        STARTUPINFOA si = {};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION pi = {};
+        ASSERT_TRUE(CreateProcessA(exe.c_str(), line.data(), NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi)) << exe;
+        CloseHandle(pi.hThread);
+        holder = pi.hProcess;
+        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(ready, 10000)) << "the editor did not load " << path;
+        CloseHandle(ready);
+    }
+    void ReleaseModule()
+    {
+        SetEvent(holderExit);
+        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(holder, 10000));
+        CloseHandle(holder);
+        CloseHandle(holderExit);
+        holder = holderExit = 0;
+    }
+    // A message box of any process with the installer's caption; saved as an artifact.
+    HWND WaitForBox(const std::string &artifact, HWND not_ = 0)
+    {
+        HWND box = 0;
+        WaitFor([&] { return (box = FindWindowA("#32770", Caption)) != 0 && box != not_ && IsWindowVisible(box); },
+                20000);
+        if (box && box != not_) {
+            Sleep(300);
+            GrabWindow(box).SaveBmp(WindowsPath(artifacts + "/" + artifact + ".bmp"));
+            return box;
+        }
+        return 0;
+    }
+    static void Answer(HWND box, int button)
+    {
+        SendMessageA(box, WM_COMMAND, button, 0);
+        WaitFor([&] { return !IsWindow(box); }, 5000);
+    }
+    // The uninstaller copy and its folders are gone (the temporary copy removes them once the uninstaller has ended).
+    bool UninstallerGone()
+    {
+        return WaitFor([&] { return !FileExists(UninstallerCopy()) && !FolderExists(VendorFolder()); }, 15000);
+    }
+
+    static HMODULE art;
+    static std::string artifacts;
+    HANDLE holder = 0, holderExit = 0;
+};
+
+HMODULE Deploy::art;
+std::string Deploy::artifacts;
+
+std::string Today()
+{
+    SYSTEMTIME t;
+    GetLocalTime(&t);
+    char text[16];
+    sprintf(text, "%04d%02d%02d", t.wYear, t.wMonth, t.wDay);
+    return text;
+}
+
+TEST_F(Deploy, AnInstallFromTheWindowMakesAnEntryThatWineListsWithACopyOfTheSetupProgram)
+{
+    std::string folder = SeedOneEditor();
+    InstallerProcess p(InstallerPath());
+    ASSERT_TRUE(p.Start());
+    ASSERT_TRUE(p.WaitForMainWindow());
+    p.Click(InstallButton.x, InstallButton.y);
+    ASSERT_TRUE(WaitFor([&] { return CountMismatches(p.Grab(), LoadBitmapPixels(art, 220), 535, 299) == 0; }, 10000))
+        << "no finish screen";
+    EXPECT_FALSE(p.FindWindowTitled(Caption)) << "a message came before the finish screen";
+
+    // The entry, in the view Apps & Features reads for a 32-bit program, with every value.
+    ASSERT_TRUE(KeyExists(EntryKey, View32));
+    if (InWin64Prefix())
+        EXPECT_FALSE(KeyExists(EntryKey, View64));
+    std::string copy = UninstallerCopy();
+    EXPECT_EQ("Lumivortex filter plug-in", ReadText("DisplayName"));
+    EXPECT_EQ(Env("LV_VERSION"), ReadText("DisplayVersion"));
+    EXPECT_EQ("Kestovan", ReadText("Publisher"));
+    EXPECT_EQ(copy + ",0", ReadText("DisplayIcon"));
+    EXPECT_EQ("\"" + copy + "\" /uninstall", ReadText("UninstallString"));
+    EXPECT_EQ("\"" + copy + "\" /uninstall /S", ReadText("QuietUninstallString"));
+    EXPECT_EQ(folder, ReadText("InstallLocation"));
+    EXPECT_EQ(1u, ReadNumber("NoModify"));
+    EXPECT_EQ(1u, ReadNumber("NoRepair"));
+    EXPECT_EQ("https://www.kestovan.example/help/install", ReadText("URLInfoAbout"));
+    EXPECT_EQ(Today(), ReadText("InstallDate"));
+    // The uninstaller is the setup program itself, byte for byte.
+    std::vector<unsigned char> setup = ReadFileBytes(InstallerPath());
+    ASSERT_FALSE(setup.empty());
+    EXPECT_EQ(setup, ReadFileBytes(copy));
+    size_t bytes = setup.size();
+    std::vector<std::string> recorded;
+    for (const std::string &m : Modules()) {
+        recorded.push_back(folder + m);
+        bytes += ReadFileBytes(folder + m).size();
+    }
+    EXPECT_EQ(recorded, RecordedFiles());
+    EXPECT_EQ((DWORD)((bytes + 1023) / 1024), ReadNumber("EstimatedSize"));
+
+    std::string list = RunSystemProgram("uninstaller.exe --list");
+    EXPECT_NE(std::string::npos, list.find("KestovanLumivortex|||Lumivortex filter plug-in")) << list;
+
+    p.Click(FinishButton.x, FinishButton.y);
+    DWORD code = 1;
+    EXPECT_TRUE(p.WaitForExit(10000, &code));
+    EXPECT_EQ(Done, code);
+}
+
+// Three installs into three folders, one run each, then the quiet uninstall.
+TEST_F(Deploy, TheQuietUninstallRemovesWhatItInstalledInEveryFolderAndKeepsEverythingElse)
+{
+    std::string first = SeedOneEditor();
+    std::string second = std::string(Root) + "\\Other Editor\\Plug ins\\Kestovan\\";
+    std::string third = std::string(Root) + "\\Third\\Kestovan\\";
+    MakeFolders(std::string(Root) + "\\Other Editor\\Plug ins");
+    MakeFolders(std::string(Root) + "\\Third");
+    ASSERT_EQ(Done, RunSetup("/S").code);
+    ASSERT_EQ(Done, RunSetup("/S /D=" + second).code);
+    ASSERT_EQ(Done, RunSetup("/S /D=" + third.substr(0, third.size() - 1)).code);
+    EXPECT_EQ(third, ReadText("InstallLocation")) << "the latest folder";
+    ASSERT_EQ(Done, RunSetup("/S").code); // the first folder again: listed once
+    std::vector<std::string> recorded;
+    for (const std::string &folder : {first, second, third})
+        for (const std::string &m : Modules())
+            recorded.push_back(folder + m);
+    // The registry lists value names sorted without regard to case.
+    std::sort(recorded.begin(), recorded.end(), [](const std::string &a, const std::string &b) {
+        return _stricmp(a.c_str(), b.c_str()) < 0;
+    });
+    EXPECT_EQ(recorded, RecordedFiles());
+
+    WriteFileBytes(second + "notes.txt", "the user's own file");
+    std::string changed = third + Modules()[0];
+    std::vector<unsigned char> bytes = ReadFileBytes(changed);
+    bytes[0x50] ^= 0x20; // a newer module from elsewhere
+    WriteFileBytes(changed, std::string(bytes.begin(), bytes.end()));
+
+    RunResult run = RunProgram(UninstallerCopy(), "/uninstall /S");
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(Done, run.code);
+    EXPECT_EQ(0, run.windows);
+    EXPECT_FALSE(FolderExists(first)) << "an emptied vendor folder is removed";
+    EXPECT_TRUE(FolderExists(std::string(Root) + "\\Editor\\Plug-ins")) << "the editor's own folder stays";
+    EXPECT_EQ((std::vector<std::string>{"notes.txt"}), ListFiles(second));
+    EXPECT_EQ((std::vector<std::string>{Modules()[0]}), ListFiles(third));
+    EXPECT_EQ(bytes, ReadFileBytes(changed));
+    EXPECT_FALSE(KeyExists(EntryKey));
+    EXPECT_TRUE(UninstallerGone());
+
+    // The temporary copy that removed the uninstaller goes at the next restart.
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof temp, temp);
+    std::string tempCopy = std::string(temp) + "LumivortexUninstall" + std::to_string(run.pid) + ".exe";
+    EXPECT_TRUE(FileExists(tempCopy)) << tempCopy;
+    RunSystemProgram("wineboot.exe -r");
+    EXPECT_FALSE(FileExists(tempCopy)) << tempCopy;
+    EXPECT_FALSE(FolderExists(VendorFolder()));
+}
+
+TEST_F(Deploy, WinesInstalledProgramsClientRemovesItAfterAskingOnce)
+{
+    std::string first = SeedOneEditor();
+    std::string other = std::string(Root) + "\\Other\\";
+    ASSERT_EQ(Done, RunSetup("/S").code);
+    ASSERT_EQ(Done, RunSetup("/S /D=" + other).code);
+    std::string changed = other + Modules()[0];
+    WriteFileBytes(changed, "not the plug-in any more");
+
+    // No changes nothing.
+    HWND box = 0;
+    {
+        STARTUPINFOA si = {};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION pi = {};
+        std::string cmd = "\"" + UninstallerCopy() + "\" /uninstall";
+        std::vector<char> line(cmd.begin(), cmd.end());
+        line.push_back(0);
+        ASSERT_TRUE(CreateProcessA(NULL, line.data(), NULL, NULL, FALSE, 0, NULL, "C:\\", &si, &pi));
+        ASSERT_TRUE(box = WaitForBox("uninstall-question"));
+        Answer(box, IDNO);
+        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pi.hProcess, 10000));
+        DWORD code = 0;
+        GetExitCodeProcess(pi.hProcess, &code);
+        EXPECT_EQ(Cancelled, code);
+        CloseHandle(pi.hProcess);
+        CloseHandle(pi.hThread);
+    }
+    EXPECT_EQ(Modules(), ListFiles(first));
+    EXPECT_TRUE(KeyExists(EntryKey));
+
+    // Wine's client starts the UninstallString and waits for it.
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    std::string cmd = std::string("uninstaller.exe --remove ") + KeyName;
+    std::vector<char> line(cmd.begin(), cmd.end());
+    line.push_back(0);
+    ASSERT_TRUE(CreateProcessA(NULL, line.data(), NULL, NULL, FALSE, 0, NULL, "C:\\", &si, &pi));
+    box = WaitForBox("uninstall-question");
+    ASSERT_TRUE(box) << "no question";
+    std::string question = MessageBoxText(box);
+    EXPECT_NE(std::string::npos, question.find("Remove the Lumivortex plug-in from this computer?")) << question;
+    EXPECT_NE(std::string::npos, question.find(first.substr(0, first.size() - 1) + "\n")) << question;
+    EXPECT_NE(std::string::npos, question.find(other.substr(0, other.size() - 1) + "\n")) << question;
+    Answer(box, IDYES);
+    HWND report = WaitForBox("uninstall-report", box);
+    ASSERT_TRUE(report) << "no report";
+    std::string text = MessageBoxText(report);
+    EXPECT_NE(std::string::npos, text.find("The Lumivortex plug-in was removed from this computer.")) << text;
+    EXPECT_NE(std::string::npos, text.find("These files were kept")) << text;
+    EXPECT_NE(std::string::npos, text.find(changed + "\n")) << text;
+    Answer(report, IDOK);
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pi.hProcess, 20000));
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+
+    EXPECT_FALSE(FolderExists(first));
+    EXPECT_EQ((std::vector<std::string>{Modules()[0]}), ListFiles(other));
+    EXPECT_FALSE(KeyExists(EntryKey));
+    EXPECT_TRUE(UninstallerGone());
+    std::string list = RunSystemProgram("uninstaller.exe --list");
+    EXPECT_EQ(std::string::npos, list.find(KeyName)) << list;
+}
+
+TEST_F(Deploy, AModuleHeldByARunningEditorIsNamedAndKeptUntilTheEditorEnds)
+{
+    std::string folder = SeedOneEditor();
+    ASSERT_EQ(Done, RunSetup("/S").code);
+    std::string held = folder + Modules()[0]; // the 64-bit module in the 64-bit prefix
+    HoldModule(held);
+
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    std::string cmd = "\"" + UninstallerCopy() + "\" /UNINSTALL";
+    std::vector<char> line(cmd.begin(), cmd.end());
+    line.push_back(0);
+    ASSERT_TRUE(CreateProcessA(NULL, line.data(), NULL, NULL, FALSE, 0, NULL, "C:\\", &si, &pi));
+    HWND box = WaitForBox("uninstall-held-question");
+    ASSERT_TRUE(box);
+    Answer(box, IDYES);
+    HWND report = WaitForBox("uninstall-in-use", box);
+    ASSERT_TRUE(report);
+    std::string text = MessageBoxText(report);
+    EXPECT_NE(std::string::npos, text.find("could not be removed completely")) << text;
+    EXPECT_NE(std::string::npos, text.find(held + " is in use and was not removed.")) << text;
+    EXPECT_NE(std::string::npos, text.find("Please close the program that uses it (your image editor), then remove the plug-in again."))
+        << text;
+    EXPECT_EQ(std::string::npos, text.find("was removed from this computer")) << text;
+    Answer(report, IDOK);
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pi.hProcess, 10000));
+    DWORD code = 0;
+    GetExitCodeProcess(pi.hProcess, &code);
+    EXPECT_EQ(InUse, code);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+
+    // The held module, its record and the entry stay; what could go is gone.
+    EXPECT_EQ((std::vector<std::string>{Modules()[0]}), ListFiles(folder));
+    EXPECT_EQ((std::vector<std::string>{held}), RecordedFiles());
+    EXPECT_TRUE(KeyExists(EntryKey));
+    EXPECT_TRUE(FileExists(UninstallerCopy()));
+
+    ReleaseModule();
+    RunResult run = RunProgram(UninstallerCopy(), "/uninstall /s");
+    EXPECT_EQ(Done, run.code);
+    EXPECT_FALSE(FolderExists(folder));
+    EXPECT_FALSE(KeyExists(EntryKey));
+    EXPECT_TRUE(UninstallerGone());
+}
+
+TEST_F(Deploy, SilentInstallsShowNoWindowAndInstallIntoTheFirstOrTheGivenFolder)
+{
+    std::string first = SeedOneEditor();
+    RunResult run = RunSetup("/S");
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(Done, run.code);
+    EXPECT_EQ(0, run.windows);
+    EXPECT_EQ(Modules(), ListFiles(first));
+    EXPECT_EQ(Payload(3000, "LUMIVORTEX.8BF"), ReadFileBytes(first + "Lumivortex.8bf"));
+
+    // As given: no vendor sub-folder; the last level made; switches in any case.
+    std::string given = std::string(Root) + "\\My Plug-ins\\With Spaces";
+    MakeFolders(std::string(Root) + "\\My Plug-ins");
+    run = RunSetup("/s /d=" + given);
+    EXPECT_EQ(Done, run.code);
+    EXPECT_EQ(0, run.windows);
+    EXPECT_EQ(Modules(), ListFiles(given));
+    EXPECT_FALSE(FolderExists(given + "\\Kestovan"));
+    EXPECT_EQ(given + "\\", ReadText("InstallLocation"));
+
+    // A relative folder is taken from the working folder (C:\ here) and recorded in full.
+    EXPECT_EQ(Done, RunSetup("/S /D=lvroot\\Relative").code);
+    EXPECT_EQ(Modules(), ListFiles(std::string(Root) + "\\Relative"));
+    EXPECT_EQ(std::string(Root) + "\\Relative\\", ReadText("InstallLocation"));
+
+    // The payload-kind rule of the window: a "(64" folder gets the 64-bit module only.
+    if (InWin64Prefix()) {
+        std::string only64 = std::string(Root) + "\\Editor (64 Bit)";
+        EXPECT_EQ(Done, RunSetup("/S /D=" + only64).code);
+        EXPECT_EQ((std::vector<std::string>{"Lumivortex(X64).8bf"}), ListFiles(only64));
+    }
+}
+
+struct FailureCase {
+    const char *name;
+    const char *args;
+    DWORD code;
+};
+
+class DeployFailures : public Deploy, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(DeployFailures, EndSilentlyWithTheirCode)
+{
+    const FailureCase &c = GetParam();
+    std::string args = c.args;
+    if (args == "held" || args == "registration")
+        SeedOneEditor();
+    if (args == "second") {
+        InstallerProcess window(InstallerPath());
+        ASSERT_TRUE(window.Start());
+        ASSERT_TRUE(window.WaitForMainWindow());
+        RunResult run = RunSetup("/S");
+        EXPECT_EQ(c.code, run.code);
+        EXPECT_EQ(0, run.windows);
+        window.Key(VK_ESCAPE);
+        DWORD code = 0;
+        EXPECT_TRUE(window.WaitForExit(10000, &code));
+        EXPECT_EQ(Cancelled, code) << "closed without installing";
+        return;
+    }
+    if (args == "held") {
+        std::string folder = "C:\\Lvroot\\Editor\\Plug-Ins\\Kestovan\\";
+        MakeFolders(folder.substr(0, folder.size() - 1));
+        std::vector<unsigned char> older = InWin64Prefix() ? Payload(3001, "LUMIVORTEX(X64).8BF") : Payload(3000, "LUMIVORTEX.8BF");
+        older[0x50] ^= 0x20;
+        WriteFileBytes(folder + Modules()[0], std::string(older.begin(), older.end()));
+        HoldModule(folder + Modules()[0]);
+        args = "/S";
+    }
+    if (args == "registration") {
+        WriteFileBytes(VendorFolder(), "a file where the maker's folder belongs");
+        args = "/S";
+    }
+    RunResult run = RunSetup(args);
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(c.code, run.code) << c.args;
+    EXPECT_EQ(0, run.windows) << c.args;
+    if (std::string(c.args) == "registration") {
+        EXPECT_EQ(Modules(), ListFiles("C:\\Lvroot\\Editor\\Plug-Ins\\Kestovan")) << "the files stay";
+        EXPECT_FALSE(KeyExists(EntryKey));
+    }
+    if (c.code == InvalidParameter || c.code == NoFolder)
+        EXPECT_FALSE(KeyExists(EntryKey));
+}
+
+INSTANTIATE_TEST_SUITE_P(Silent, DeployFailures,
+    testing::Values(FailureCase{"HeldModule", "held", InUse},
+        FailureCase{"ParentMissing", "/S /D=C:\\lvroot\\missing\\deeper", NoFolder},
+        FailureCase{"NoFolderFound", "/S", NoFolder},
+        FailureCase{"UnknownSwitch", "/S /X", InvalidParameter},
+        FailureCase{"UnknownSwitchFirst", "/quiet /S", InvalidParameter},
+        FailureCase{"NoFolderAfterD", "/S /D=", InvalidParameter},
+        FailureCase{"FolderWithUninstall", "/uninstall /S /D=C:\\lvroot", InvalidParameter},
+        FailureCase{"SecondCopy", "second", AlreadyRunning},
+        FailureCase{"NoEntryWritten", "registration", NotRegistered}),
+    [](const testing::TestParamInfo<FailureCase> &info) { return std::string(info.param.name); });
+
+TEST_F(Deploy, AnUnknownSwitchInAStartWithAWindowIsNamed)
+{
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    std::string cmd = "\"" + InstallerPath() + "\" /Quiet";
+    std::vector<char> line(cmd.begin(), cmd.end());
+    line.push_back(0);
+    ASSERT_TRUE(CreateProcessA(NULL, line.data(), NULL, NULL, FALSE, 0, NULL, "C:\\", &si, &pi));
+    HWND box = WaitForBox("unknown-switch");
+    ASSERT_TRUE(box);
+    std::string text = MessageBoxText(box);
+    EXPECT_NE(std::string::npos, text.find("does not know the switch \"/Quiet\"")) << text;
+    EXPECT_NE(std::string::npos, text.find("/uninstall")) << text;
+    Answer(box, IDOK);
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pi.hProcess, 10000));
+    DWORD code = 0;
+    GetExitCodeProcess(pi.hProcess, &code);
+    EXPECT_EQ(InvalidParameter, code);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+}
+
+// Apps & Features starts the uninstaller while the setup program's window is open.
+TEST_F(Deploy, AnUninstallWhileTheSetupProgramRunsIsToldAndChangesNothing)
+{
+    std::string folder = SeedOneEditor();
+    ASSERT_EQ(Done, RunSetup("/S").code);
+    InstallerProcess window(InstallerPath());
+    ASSERT_TRUE(window.Start());
+    ASSERT_TRUE(window.WaitForMainWindow());
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    std::string cmd = "\"" + UninstallerCopy() + "\" /uninstall";
+    std::vector<char> line(cmd.begin(), cmd.end());
+    line.push_back(0);
+    ASSERT_TRUE(CreateProcessA(NULL, line.data(), NULL, NULL, FALSE, 0, NULL, "C:\\", &si, &pi));
+    HWND box = WaitForBox("uninstall-while-running");
+    ASSERT_TRUE(box);
+    EXPECT_EQ("Lumivortex Setup is running. Please close it, then remove the plug-in again.", MessageBoxText(box));
+    Answer(box, IDOK);
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pi.hProcess, 10000));
+    DWORD code = 0;
+    GetExitCodeProcess(pi.hProcess, &code);
+    EXPECT_EQ(AlreadyRunning, code);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    EXPECT_EQ(AlreadyRunning, RunProgram(UninstallerCopy(), "/uninstall /S").code);
+    EXPECT_EQ(Modules(), ListFiles(folder));
+    EXPECT_TRUE(KeyExists(EntryKey));
+    window.Key(VK_ESCAPE);
+    EXPECT_TRUE(window.WaitForExit(10000, &code));
+}
+
+// /D= without /S: the window, with that folder listed as if browsed and chosen.
+TEST_F(Deploy, AFolderGivenToTheWindowIsChosenAndInstallUsesIt)
+{
+    std::string entry = SeedOneEditor();
+    std::string given = std::string(Root) + "\\Given Folder";
+    // The driver starts the installer without arguments; this start needs one.
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    std::string cmd = "\"" + InstallerPath() + "\" /D=" + given;
+    std::vector<char> line(cmd.begin(), cmd.end());
+    line.push_back(0);
+    ASSERT_TRUE(CreateProcessA(NULL, line.data(), NULL, NULL, FALSE, 0, NULL, "C:\\", &si, &pi));
+    HWND window = 0;
+    ASSERT_TRUE(WaitFor([&] { return (window = MainWindowOf(pi.dwProcessId)) != 0; }, 20000));
+    Sleep(400);
+    HWND list = GetDlgItem(window, 1033);
+    EXPECT_EQ(3, (int)SendMessageW(list, CB_GETCOUNT, 0, 0));
+    EXPECT_EQ(1, (int)SendMessageW(list, CB_GETCURSEL, 0, 0));
+    WCHAR wide[512] = {};
+    SendMessageW(list, CB_GETLBTEXT, 1, (LPARAM)wide);
+    char text[1024] = "";
+    WideCharToMultiByte(CP_ACP, 0, wide, -1, text, sizeof text, NULL, NULL);
+    EXPECT_EQ(given + "\\", std::string(text));
+    SendMessageW(window, WM_COMMAND, IDOK, 0); // INSTALL
+    EXPECT_TRUE(WaitFor([&] { return ListFiles(given) == Modules(); }, 10000));
+    EXPECT_EQ(given + "\\", ReadText("InstallLocation"));
+    SendMessageW(window, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pi.hProcess, 10000));
+    DWORD code = 1;
+    GetExitCodeProcess(pi.hProcess, &code);
+    EXPECT_EQ(Done, code);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+}
+
+// The entry cannot be made: the user is told before the finish screen, and the files stay.
+TEST_F(Deploy, AnEntryThatCannotBeMadeIsToldBeforeTheFinishScreen)
+{
+    std::string folder = SeedOneEditor();
+    WriteFileBytes(VendorFolder(), "a file where the maker's folder belongs");
+    InstallerProcess p(InstallerPath());
+    ASSERT_TRUE(p.Start());
+    ASSERT_TRUE(p.WaitForMainWindow());
+    p.Click(InstallButton.x, InstallButton.y);
+    HWND box = WaitForBox("not-registered");
+    ASSERT_TRUE(box);
+    std::string text = MessageBoxText(box);
+    EXPECT_NE(std::string::npos, text.find("The Lumivortex plug-in is installed, but it cannot be removed through Apps & Features: "
+                                           "the uninstaller could not be copied to " + UninstallerCopy() + "."))
+        << text;
+    EXPECT_NE(std::string::npos, text.find(folder)) << text;
+    EXPECT_NE(CountMismatches(p.Grab(), LoadBitmapPixels(art, 220), 535, 299), 0) << "the finish screen came first";
+    Answer(box, IDOK);
+    EXPECT_TRUE(WaitFor([&] { return CountMismatches(p.Grab(), LoadBitmapPixels(art, 220), 535, 299) == 0; }, 10000));
+    EXPECT_EQ(Modules(), ListFiles(folder));
+    EXPECT_FALSE(KeyExists(EntryKey));
+}
+
+} // namespace
