@@ -172,6 +172,43 @@ HWND MainWindowOf(DWORD pid)
     return search.found;
 }
 
+// A program started from working folder C:\\ with a whole command line.
+class Started {
+public:
+    explicit Started(const std::string &cmd)
+    {
+        STARTUPINFOA si = {};
+        si.cb = sizeof si;
+        std::vector<char> line(cmd.begin(), cmd.end());
+        line.push_back(0);
+        if (!CreateProcessA(NULL, line.data(), NULL, NULL, FALSE, 0, NULL, "C:\\", &si, &pi_))
+            pi_ = PROCESS_INFORMATION();
+    }
+    ~Started()
+    {
+        if (pi_.hProcess && WaitForSingleObject(pi_.hProcess, 0) != WAIT_OBJECT_0)
+            TerminateProcess(pi_.hProcess, 1); // a test that stopped early
+        if (pi_.hProcess) {
+            CloseHandle(pi_.hProcess);
+            CloseHandle(pi_.hThread);
+        }
+    }
+    bool Running() const { return pi_.hProcess != 0; }
+    DWORD Pid() const { return pi_.dwProcessId; }
+    HANDLE Process() const { return pi_.hProcess; }
+    // Waits up to ms for the end; the exit code, or 0xFFFFFFFF when it did not end.
+    DWORD Finish(int ms = 10000)
+    {
+        DWORD code = 0xFFFFFFFF;
+        if (pi_.hProcess && WaitForSingleObject(pi_.hProcess, ms) == WAIT_OBJECT_0)
+            GetExitCodeProcess(pi_.hProcess, &code);
+        return code;
+    }
+
+private:
+    PROCESS_INFORMATION pi_ = {};
+};
+
 struct RunResult {
     bool exited = false;
     DWORD code = 0xFFFFFFFF;
@@ -183,29 +220,17 @@ struct RunResult {
 RunResult RunProgram(const std::string &program, const std::string &args, int ms = 60000)
 {
     RunResult run;
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    std::string cmd = "\"" + program + "\" " + args;
-    std::vector<char> line(cmd.begin(), cmd.end());
-    line.push_back(0);
-    if (!CreateProcessA(program.c_str(), line.data(), NULL, NULL, FALSE, 0, NULL, "C:\\", &si, &pi))
+    Started p("\"" + program + "\" " + args);
+    if (!p.Running())
         return run;
-    run.pid = pi.dwProcessId;
-    WindowWatch watch = {pi.dwProcessId, 0};
-    for (int t = 0; t < ms; t += 5) {
+    run.pid = p.Pid();
+    WindowWatch watch = {p.Pid(), 0};
+    for (int t = 0; t < ms && !run.exited; t += 5) {
         EnumWindows(CountWindowsOf, (LPARAM)&watch);
-        if (WaitForSingleObject(pi.hProcess, 5) == WAIT_OBJECT_0) {
-            run.exited = true;
-            break;
-        }
+        run.exited = WaitForSingleObject(p.Process(), 5) == WAIT_OBJECT_0;
     }
-    if (!run.exited)
-        TerminateProcess(pi.hProcess, 1);
-    GetExitCodeProcess(pi.hProcess, &run.code);
+    run.code = p.Finish(0);
     run.windows = watch.seen;
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
     return run;
 }
 
@@ -256,8 +281,7 @@ protected:
     }
     void TearDown() override
     {
-        if (holder) // a test that stopped early: the editor ends
-            ReleaseModule();
+        editor.LetGo(); // a test that stopped early: the editor ends
         ClearMachine();
         RemoveTree(Root);
     }
@@ -287,28 +311,8 @@ protected:
     // A running editor that holds the module at path loaded.
     void HoldModule(const std::string &path)
     {
-        HANDLE ready = CreateEventA(NULL, TRUE, FALSE, "lv-deploy-holder-ready");
-        holderExit = CreateEventA(NULL, TRUE, FALSE, "lv-deploy-holder-exit");
-        std::string exe = WindowsPath(Env(InWin64Prefix() ? "LV_HOLDER64" : "LV_HOLDER32"));
-        std::string cmd = "\"" + exe + "\" \"" + path + "\" lv-deploy-holder-ready lv-deploy-holder-exit";
-        std::vector<char> line(cmd.begin(), cmd.end());
-        line.push_back(0);
-        STARTUPINFOA si = {};
-        si.cb = sizeof si;
-        PROCESS_INFORMATION pi = {};
-        ASSERT_TRUE(CreateProcessA(exe.c_str(), line.data(), NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi)) << exe;
-        CloseHandle(pi.hThread);
-        holder = pi.hProcess;
-        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(ready, 10000)) << "the editor did not load " << path;
-        CloseHandle(ready);
-    }
-    void ReleaseModule()
-    {
-        SetEvent(holderExit);
-        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(holder, 10000));
-        CloseHandle(holder);
-        CloseHandle(holderExit);
-        holder = holderExit = 0;
+        ASSERT_TRUE(editor.Hold(WindowsPath(Env(InWin64Prefix() ? "LV_HOLDER64" : "LV_HOLDER32")), path))
+            << "the editor did not load " << path;
     }
     // A message box of any process with the installer's caption; saved as an artifact.
     HWND WaitForBox(const std::string &artifact, HWND not_ = 0)
@@ -336,7 +340,7 @@ protected:
 
     static HMODULE art;
     static std::string artifacts;
-    HANDLE holder = 0, holderExit = 0;
+    HeldModule editor;
 };
 
 HMODULE Deploy::art;
@@ -463,33 +467,18 @@ TEST_F(Deploy, WinesInstalledProgramsClientRemovesItAfterAskingOnce)
     // No changes nothing.
     HWND box = 0;
     {
-        STARTUPINFOA si = {};
-        si.cb = sizeof si;
-        PROCESS_INFORMATION pi = {};
-        std::string cmd = "\"" + UninstallerCopy() + "\" /uninstall";
-        std::vector<char> line(cmd.begin(), cmd.end());
-        line.push_back(0);
-        ASSERT_TRUE(CreateProcessA(NULL, line.data(), NULL, NULL, FALSE, 0, NULL, "C:\\", &si, &pi));
+        Started uninstaller("\"" + UninstallerCopy() + "\" /uninstall");
+        ASSERT_TRUE(uninstaller.Running());
         ASSERT_TRUE(box = WaitForBox("uninstall-question"));
         Answer(box, IDNO);
-        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pi.hProcess, 10000));
-        DWORD code = 0;
-        GetExitCodeProcess(pi.hProcess, &code);
-        EXPECT_EQ(Cancelled, code);
-        CloseHandle(pi.hProcess);
-        CloseHandle(pi.hThread);
+        EXPECT_EQ(Cancelled, uninstaller.Finish());
     }
     EXPECT_EQ(Modules(), ListFiles(first));
     EXPECT_TRUE(KeyExists(EntryKey));
 
     // Wine's client starts the UninstallString and waits for it.
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    std::string cmd = std::string("uninstaller.exe --remove ") + KeyName;
-    std::vector<char> line(cmd.begin(), cmd.end());
-    line.push_back(0);
-    ASSERT_TRUE(CreateProcessA(NULL, line.data(), NULL, NULL, FALSE, 0, NULL, "C:\\", &si, &pi));
+    Started client(std::string("uninstaller.exe --remove ") + KeyName);
+    ASSERT_TRUE(client.Running());
     box = WaitForBox("uninstall-question");
     ASSERT_TRUE(box) << "no question";
     std::string question = MessageBoxText(box);
@@ -504,9 +493,7 @@ TEST_F(Deploy, WinesInstalledProgramsClientRemovesItAfterAskingOnce)
     EXPECT_NE(std::string::npos, text.find("These files were kept")) << text;
     EXPECT_NE(std::string::npos, text.find(changed + "\n")) << text;
     Answer(report, IDOK);
-    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pi.hProcess, 20000));
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
+    EXPECT_NE(0xFFFFFFFF, client.Finish(20000));
 
     EXPECT_FALSE(FolderExists(first));
     EXPECT_EQ((std::vector<std::string>{Modules()[0]}), ListFiles(other));
@@ -523,13 +510,8 @@ TEST_F(Deploy, AModuleHeldByARunningEditorIsNamedAndKeptUntilTheEditorEnds)
     std::string held = folder + Modules()[0]; // the 64-bit module in the 64-bit prefix
     HoldModule(held);
 
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    std::string cmd = "\"" + UninstallerCopy() + "\" /UNINSTALL";
-    std::vector<char> line(cmd.begin(), cmd.end());
-    line.push_back(0);
-    ASSERT_TRUE(CreateProcessA(NULL, line.data(), NULL, NULL, FALSE, 0, NULL, "C:\\", &si, &pi));
+    Started uninstaller("\"" + UninstallerCopy() + "\" /UNINSTALL");
+    ASSERT_TRUE(uninstaller.Running());
     HWND box = WaitForBox("uninstall-held-question");
     ASSERT_TRUE(box);
     Answer(box, IDYES);
@@ -542,12 +524,7 @@ TEST_F(Deploy, AModuleHeldByARunningEditorIsNamedAndKeptUntilTheEditorEnds)
         << text;
     EXPECT_EQ(std::string::npos, text.find("was removed from this computer")) << text;
     Answer(report, IDOK);
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pi.hProcess, 10000));
-    DWORD code = 0;
-    GetExitCodeProcess(pi.hProcess, &code);
-    EXPECT_EQ(InUse, code);
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
+    EXPECT_EQ(InUse, uninstaller.Finish());
 
     // The held module, its record and the entry stay; what could go is gone.
     EXPECT_EQ((std::vector<std::string>{Modules()[0]}), ListFiles(folder));
@@ -555,7 +532,7 @@ TEST_F(Deploy, AModuleHeldByARunningEditorIsNamedAndKeptUntilTheEditorEnds)
     EXPECT_TRUE(KeyExists(EntryKey));
     EXPECT_TRUE(FileExists(UninstallerCopy()));
 
-    ReleaseModule();
+    EXPECT_EQ(0, editor.LetGo());
     RunResult run = RunProgram(UninstallerCopy(), "/uninstall /s");
     EXPECT_EQ(Done, run.code);
     EXPECT_FALSE(FolderExists(folder));
@@ -662,25 +639,15 @@ INSTANTIATE_TEST_SUITE_P(Silent, DeployFailures,
 
 TEST_F(Deploy, AnUnknownSwitchInAStartWithAWindowIsNamed)
 {
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    std::string cmd = "\"" + InstallerPath() + "\" /Quiet";
-    std::vector<char> line(cmd.begin(), cmd.end());
-    line.push_back(0);
-    ASSERT_TRUE(CreateProcessA(NULL, line.data(), NULL, NULL, FALSE, 0, NULL, "C:\\", &si, &pi));
+    Started setup("\"" + InstallerPath() + "\" /Quiet");
+    ASSERT_TRUE(setup.Running());
     HWND box = WaitForBox("unknown-switch");
     ASSERT_TRUE(box);
     std::string text = MessageBoxText(box);
     EXPECT_NE(std::string::npos, text.find("does not know the switch \"/Quiet\"")) << text;
     EXPECT_NE(std::string::npos, text.find("/uninstall")) << text;
     Answer(box, IDOK);
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pi.hProcess, 10000));
-    DWORD code = 0;
-    GetExitCodeProcess(pi.hProcess, &code);
-    EXPECT_EQ(InvalidParameter, code);
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
+    EXPECT_EQ(InvalidParameter, setup.Finish());
 }
 
 // Apps & Features starts the uninstaller while the setup program's window is open.
@@ -691,27 +658,18 @@ TEST_F(Deploy, AnUninstallWhileTheSetupProgramRunsIsToldAndChangesNothing)
     InstallerProcess window(InstallerPath());
     ASSERT_TRUE(window.Start());
     ASSERT_TRUE(window.WaitForMainWindow());
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    std::string cmd = "\"" + UninstallerCopy() + "\" /uninstall";
-    std::vector<char> line(cmd.begin(), cmd.end());
-    line.push_back(0);
-    ASSERT_TRUE(CreateProcessA(NULL, line.data(), NULL, NULL, FALSE, 0, NULL, "C:\\", &si, &pi));
+    Started uninstaller("\"" + UninstallerCopy() + "\" /uninstall");
+    ASSERT_TRUE(uninstaller.Running());
     HWND box = WaitForBox("uninstall-while-running");
     ASSERT_TRUE(box);
     EXPECT_EQ("Lumivortex Setup is running. Please close it, then remove the plug-in again.", MessageBoxText(box));
     Answer(box, IDOK);
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pi.hProcess, 10000));
-    DWORD code = 0;
-    GetExitCodeProcess(pi.hProcess, &code);
-    EXPECT_EQ(AlreadyRunning, code);
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
+    EXPECT_EQ(AlreadyRunning, uninstaller.Finish());
     EXPECT_EQ(AlreadyRunning, RunProgram(UninstallerCopy(), "/uninstall /S").code);
     EXPECT_EQ(Modules(), ListFiles(folder));
     EXPECT_TRUE(KeyExists(EntryKey));
     window.Key(VK_ESCAPE);
+    DWORD code = 0;
     EXPECT_TRUE(window.WaitForExit(10000, &code));
 }
 
@@ -721,15 +679,10 @@ TEST_F(Deploy, AFolderGivenToTheWindowIsChosenAndInstallUsesIt)
     std::string entry = SeedOneEditor();
     std::string given = std::string(Root) + "\\Given Folder";
     // The driver starts the installer without arguments; this start needs one.
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    std::string cmd = "\"" + InstallerPath() + "\" /D=" + given;
-    std::vector<char> line(cmd.begin(), cmd.end());
-    line.push_back(0);
-    ASSERT_TRUE(CreateProcessA(NULL, line.data(), NULL, NULL, FALSE, 0, NULL, "C:\\", &si, &pi));
+    Started setup("\"" + InstallerPath() + "\" /D=" + given);
+    ASSERT_TRUE(setup.Running());
     HWND window = 0;
-    ASSERT_TRUE(WaitFor([&] { return (window = MainWindowOf(pi.dwProcessId)) != 0; }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return (window = MainWindowOf(setup.Pid())) != 0; }, 20000));
     Sleep(400);
     HWND list = GetDlgItem(window, 1033);
     EXPECT_EQ(3, (int)SendMessageW(list, CB_GETCOUNT, 0, 0));
@@ -743,12 +696,7 @@ TEST_F(Deploy, AFolderGivenToTheWindowIsChosenAndInstallUsesIt)
     EXPECT_TRUE(WaitFor([&] { return ListFiles(given) == Modules(); }, 10000));
     EXPECT_EQ(given + "\\", ReadText("InstallLocation"));
     SendMessageW(window, WM_COMMAND, IDCANCEL, 0);
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pi.hProcess, 10000));
-    DWORD code = 1;
-    GetExitCodeProcess(pi.hProcess, &code);
-    EXPECT_EQ(Done, code);
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
+    EXPECT_EQ(Done, setup.Finish());
 }
 
 // The entry cannot be made: the user is told before the finish screen, and the files stay.
