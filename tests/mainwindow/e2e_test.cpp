@@ -453,6 +453,59 @@ TEST_F(E2E, HoveringABadgeShowsItsHint)
     EXPECT_TRUE(WaitFor([&] { return WhitePixels(p.Grab(), HintLine) == before; }, 3000));
 }
 
+// FNV-1a over a screen's pixels, row by row.
+unsigned long long ScreenHash(const Capture &cap)
+{
+    unsigned long long h = 1469598103934665603ull;
+    for (DWORD p : cap.pixels)
+        for (int i = 0; i < 3; i++) {
+            h ^= (p >> (8 * i)) & 0xFF;
+            h *= 1099511628211ull;
+        }
+    return h;
+}
+
+// What a mouse user sees must not change when the installer serves keyboard and screen-reader
+// users too: the choosing screen, the hint line and the finish screen, hashed as the installer
+// drew them before it had a focus ring (recorded from that build, e8583d7).
+// A deliberate change of the art or the fonts changes them: then take the new values from the
+// failure message after looking at the saved screens.
+TEST_F(E2E, AMouseUsersScreensAreAsBefore)
+{
+    struct Expected {
+        unsigned long long choosing, hint, finish;
+    };
+    const Expected win64 = {15005430750948251344ull, 11412086246931432562ull, 16514159991621354466ull};
+    const Expected win32 = {16045100068343507633ull, 9932549133595078355ull, 16514159991621354466ull};
+    const Expected &want = InWin64Prefix() ? win64 : win32;
+
+    SeedOneEditor();
+    InstallerProcess p(InstallerPath());
+    ASSERT_TRUE(p.Start());
+    ASSERT_TRUE(p.WaitForMainWindow());
+    p.MoveTo(100, 150);
+    Sleep(300);
+    Capture choosing = p.Grab();
+    choosing.SaveBmp(WindowsPath(artifacts + "/mouse-choosing.bmp"));
+    EXPECT_EQ(want.choosing, ScreenHash(choosing)) << "choosing screen changed: see mouse-choosing.bmp";
+
+    p.MoveTo(Badge32.x + 10, Badge32.y + 9);
+    ASSERT_TRUE(WaitFor([&] { return WhitePixels(p.Grab(), HintLine) > 50; }, 3000));
+    Sleep(200);
+    Capture hint = p.Grab();
+    hint.SaveBmp(WindowsPath(artifacts + "/mouse-hint.bmp"));
+    EXPECT_EQ(want.hint, ScreenHash(hint)) << "hint screen changed: see mouse-hint.bmp";
+
+    p.MoveTo(100, 150);
+    p.Click(InstallButton.x, InstallButton.y);
+    p.MoveTo(100, 150);
+    Capture expected = FinishScreen(choosing);
+    ASSERT_TRUE(WaitFor([&] { return CountScreenMismatches(p.Grab(), expected) == 0; }, 8000));
+    Capture finish = p.Grab();
+    finish.SaveBmp(WindowsPath(artifacts + "/mouse-finish.bmp"));
+    EXPECT_EQ(want.finish, ScreenHash(finish)) << "finish screen changed: see mouse-finish.bmp";
+}
+
 // True when the desktop shell lists its desktop window, as on a logged-on Windows desktop.
 bool DesktopShellRuns()
 {
