@@ -40,6 +40,7 @@ namespace {
 struct FindArgs {
     DWORD pid;
     const char *title; // null: the 600 x 320 main dialog
+    HWND skip;         // a window not to find (the main dialog, which has a title too)
     HWND found;
 };
 
@@ -48,7 +49,7 @@ BOOL CALLBACK FindProc(HWND w, LPARAM p)
     FindArgs *a = (FindArgs *)p;
     DWORD pid = 0;
     GetWindowThreadProcessId(w, &pid);
-    if (pid != a->pid || !IsWindowVisible(w))
+    if (pid != a->pid || w == a->skip || !IsWindowVisible(w))
         return TRUE;
     char text[256] = "";
     GetWindowTextA(w, text, sizeof text);
@@ -64,7 +65,7 @@ BOOL CALLBACK FindProc(HWND w, LPARAM p)
 
 HWND InstallerProcess::FindWindowTitled(const char *title) const
 {
-    FindArgs a = {pi_.dwProcessId, title, 0};
+    FindArgs a = {pi_.dwProcessId, title, title ? window_ : 0, 0};
     EnumWindows(FindProc, (LPARAM)&a);
     return a.found;
 }

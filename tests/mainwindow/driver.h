@@ -41,7 +41,7 @@ public:
     ~InstallerProcess();
     bool Start();
     HWND WaitForMainWindow(int ms = 20000); // the visible 600 x 320 dialog of this process
-    HWND FindWindowTitled(const char *title) const; // a visible top-level window of this process
+    HWND FindWindowTitled(const char *title) const; // a visible top-level window of this process, not the main one
     bool WaitForExit(int ms, DWORD *exitCode);
     bool Running() const;
     DWORD Pid() const { return pi_.dwProcessId; }
