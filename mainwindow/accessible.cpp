@@ -309,6 +309,9 @@ static void ChildBounds(HWND window, const AccChild &child, RECT *area)
     }
     default: child.element->Bounds(area); break;
     }
+    RECT client; // a reader gets no area outside the window (the finish picture's press margin)
+    GetClientRect(window, &client);
+    IntersectRect(area, area, &client);
 }
 
 // ---- the window's client object

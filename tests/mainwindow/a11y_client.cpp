@@ -197,7 +197,7 @@ static int Watch(const char *ready, const char *stop)
     HANDLE stopEvent = OpenEventA(SYNCHRONIZE, FALSE, stop);
     if (!readyEvent || !stopEvent)
         return 2;
-    HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_NAMECHANGE, NULL, OnEvent, 0, 0,
+    HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_REORDER, EVENT_OBJECT_NAMECHANGE, NULL, OnEvent, 0, 0,
                                          WINEVENT_OUTOFCONTEXT);
     SetEvent(readyEvent);
     for (;;) {
@@ -216,7 +216,7 @@ int main(int argc, char **argv)
 {
     if (argc < 4)
         return 2;
-    Out = fopen(argv[1], "w");
+    Out = fopen(argv[1], "wb"); // lines end in \n alone
     if (!Out)
         return 2;
     // HWND: the window's handle in hexadecimal, or "title:TEXT" for the top-level window of that title.
