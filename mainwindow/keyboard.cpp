@@ -133,8 +133,17 @@ void FocusAfterListChoice(HWND window)
 void KeepFocusUsable(HWND window)
 {
     JElement *element = Canvas()->focus;
-    if (element && (!element->shown || !element->active))
-        MoveFocus(window, 0);
+    if (!element || (element->shown && element->active))
+        return;
+    // INSTALL went because a check box was unticked: the focus goes to the check boxes, where
+    // Enter stays harmless, never on to CANCEL, where a mouse user's Enter would end the setup.
+    for (int slot = SlotFirstSelector; slot <= SlotLastSelector; slot++) {
+        if (Usable(window, slot)) {
+            FocusElement(window, ElementSlots[slot]);
+            return;
+        }
+    }
+    MoveFocus(window, 0);
 }
 
 INT_PTR OnNextDlgCtl(HWND window, WPARAM wParam, LPARAM lParam)

@@ -26,7 +26,7 @@ void FocusAfterListChoice(HWND window);
 // The folder list took the focus (CBN_SETFOCUS, by keyboard or mouse): no element has it now.
 void FocusListed(HWND window);
 
-// Moves the focus on when the focused element stopped being usable (INSTALL hidden).
+// Moves the focus to the check box when the focused element stopped being usable (INSTALL hidden).
 void KeepFocusUsable(HWND window);
 
 // Dialog messages of the keyboard; each returns the dialog procedure's result.

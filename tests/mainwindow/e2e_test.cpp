@@ -1021,6 +1021,20 @@ TEST_F(E2EAccess, AKeyboardUserInstallsIntoAnotherFolder)
     EXPECT_EQ(ListName, FocusedName(w));
     EXPECT_EQ(seeded[1], ReadAccTree(false, w).Find(ListName)->value);
     Screenshot(p, "keyboard-list");
+    // F4 and Alt+Down open it; Up and Enter choose in it; the focus stays on the list.
+    for (bool altDown : {false, true}) {
+        if (altDown)
+            p.KeyWith(VK_MENU, VK_DOWN);
+        else
+            p.Key(VK_F4);
+        EXPECT_TRUE(WaitFor([&] { return SendMessageW(p.List(), CB_GETDROPPEDSTATE, 0, 0) != 0; }, 2000)) << altDown;
+        p.Key(altDown ? VK_DOWN : VK_UP);
+        p.Key(VK_RETURN);
+        EXPECT_TRUE(WaitFor([&] { return SendMessageW(p.List(), CB_GETDROPPEDSTATE, 0, 0) == 0; }, 2000)) << altDown;
+        EXPECT_EQ(altDown ? 1 : 0, p.ListSelection());
+        EXPECT_EQ(ListName, FocusedName(w));
+        EXPECT_TRUE(p.Running());
+    }
 
     p.Key(VK_RETURN); // INSTALL, from wherever the focus is
     ASSERT_TRUE(WaitFor([&] { return ListFiles(seeded[3]) == ModuleFiles(); }, 5000));
