@@ -233,11 +233,6 @@ struct AccChild {
 
 enum { MaxChildren = ElementSlotCount + 3 };
 
-// Elements in the order a reader goes through them: the finish text, the check boxes, the
-// badges, INSTALL and CANCEL, FINISH, the link.
-static const int ReadingOrder[] = {SlotFinishPicture, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18,
-                                   SlotBadge32, SlotBadge64, SlotInstall, SlotCancel, SlotFinish, SlotLink};
-
 // INSTALL stays listed, as unavailable, while no plug-in is ticked: the reader learns why it went.
 static int Listed(int slot)
 {
@@ -252,11 +247,11 @@ static int CurrentChildren(AccChild *children)
         children[n++].kind = ChildPrompt;
         children[n++].kind = ChildList;
     }
-    for (int slot : ReadingOrder) {
-        if (!Listed(slot))
+    for (int i = 0; i < ElementOrderCount; i++) {
+        if (!Listed(ElementOrder[i]))
             continue;
         children[n].kind = ChildElement;
-        children[n++].element = ElementSlots[slot];
+        children[n++].element = ElementSlots[ElementOrder[i]];
     }
     char hint[ElementHintSize];
     if (!InstallDone && ShownHint(Canvas(), hint, sizeof hint))

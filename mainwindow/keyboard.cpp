@@ -19,51 +19,61 @@ static HWND FolderListOf(HWND window)
     return GetDlgItem(window, IDC_FOLDERLIST);
 }
 
-// The ring's order; a stop counts while it is shown and usable. -1 is the folder list.
-static const int RingOrder[] = {-1, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, SlotInstall, SlotCancel, SlotFinish, SlotLink};
-enum { RingStops = sizeof RingOrder / sizeof RingOrder[0] };
-
-static int Usable(HWND window, int stop)
+// The ring: stop 0 is the folder list, stop i the element in slot ElementOrder[i - 1]; a stop
+// counts while it is shown and usable.
+static int RingStops()
 {
-    if (stop < 0) {
+    return ElementOrderCount + 1;
+}
+
+static int SlotOfStop(int i)
+{
+    return i == 0 ? -1 : ElementOrder[i - 1];
+}
+
+// Whether the folder list (slot -1) or the element in slot can take the focus now.
+static int Usable(HWND window, int slot)
+{
+    if (slot < 0) {
         HWND list = FolderListOf(window);
         return !InstallDone && list && IsWindowVisible(list) && IsWindowEnabled(list);
     }
-    JElement *element = ElementSlots[stop];
+    JElement *element = ElementSlots[slot];
     return element && element->shown && element->active && element->tabStop;
 }
 
 // Where the focus is in the ring: the list when it holds the system focus, else the focused
-// element's stop; RingStops when neither.
+// element's stop; -1 when neither.
 static int CurrentStop(HWND window)
 {
     HWND focused = GetFocus();
     HWND list = FolderListOf(window);
     if (focused && (focused == list || IsChild(list, focused)))
         return 0;
-    for (int i = 1; i < RingStops; i++)
-        if (Canvas()->focus && ElementSlots[RingOrder[i]] == Canvas()->focus)
+    for (int i = 1; i < RingStops(); i++)
+        if (Canvas()->focus && ElementSlots[SlotOfStop(i)] == Canvas()->focus)
             return i;
-    return RingStops;
+    return -1;
 }
 
 static void FocusStop(HWND window, int i)
 {
-    if (RingOrder[i] < 0)
+    if (SlotOfStop(i) < 0)
         FocusFolderList(window);
     else
-        FocusElement(window, ElementSlots[RingOrder[i]]);
+        FocusElement(window, ElementSlots[SlotOfStop(i)]);
 }
 
 // The next usable stop after (or before) the current one, round the ring.
 static void MoveFocus(HWND window, int backwards)
 {
+    const int stops = RingStops();
     int from = CurrentStop(window);
-    if (from == RingStops) // nowhere yet: Tab starts at the beginning, Shift+Tab at the end
-        from = backwards ? 0 : RingStops - 1;
-    for (int step = 1; step <= RingStops; step++) {
-        int i = backwards ? (from - step + 2 * RingStops) % RingStops : (from + step) % RingStops;
-        if (Usable(window, RingOrder[i])) {
+    if (from < 0) // nowhere yet: Tab starts at the beginning, Shift+Tab at the end
+        from = backwards ? 0 : stops - 1;
+    for (int step = 1; step <= stops; step++) {
+        int i = backwards ? (from - step + stops) % stops : (from + step) % stops;
+        if (Usable(window, SlotOfStop(i))) {
             FocusStop(window, i);
             return;
         }
@@ -122,9 +132,10 @@ void FocusAfterListChoice(HWND window)
     // Back to the element that had the focus, else to the first element of the ring after the list.
     JElement *element = LastElement;
     if (!element || !element->shown || !element->active) {
-        for (int i = 1; i < RingStops && !element; i++)
-            if (Usable(window, RingOrder[i]))
-                element = ElementSlots[RingOrder[i]];
+        element = NULL;
+        for (int i = 1; i < RingStops() && !element; i++)
+            if (Usable(window, SlotOfStop(i)))
+                element = ElementSlots[SlotOfStop(i)];
     }
     if (element)
         FocusElement(window, element);

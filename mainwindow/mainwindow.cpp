@@ -15,6 +15,12 @@
 #include "ui/elements.h"
 
 JElement *ElementSlots[ElementSlotCount];
+// The finish text, the check boxes, the badges, INSTALL and CANCEL, FINISH, the link: the order
+// in which screen readers go through the elements and Tab reaches those it can (the folder
+// list and the prompt above it come first).
+const int ElementOrder[] = {SlotFinishPicture, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18,
+                            SlotBadge32, SlotBadge64, SlotInstall, SlotCancel, SlotFinish, SlotLink};
+const int ElementOrderCount = sizeof ElementOrder / sizeof ElementOrder[0];
 int LayoutMargin = 16;
 int PromptTop = -26;
 

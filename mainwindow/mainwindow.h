@@ -25,6 +25,8 @@ enum {
 };
 
 extern JElement *ElementSlots[ElementSlotCount]; // the window's elements by fixed slot; filled at start-up
+extern const int ElementOrder[];                 // slots in reading order, which is also the keyboard's (after the list)
+extern const int ElementOrderCount;              // entries of ElementOrder
 extern int LayoutMargin;                         // left margin of the list; 16
 extern int PromptTop;                            // y of the prompt line minus 4; list top - 26 after start-up
 extern const char PromptText[];                  // the prompt line above the folder list; also the list's name

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/mainwindow/a11y_reader.h"
 #include "tests/mainwindow/driver.h"
 #include "tests/support/testing.h"
 
