@@ -823,6 +823,17 @@ TEST_F(E2EAccess, ScreenReadersOfBothBitnessesReadTheChoosingScreen)
         EXPECT_EQ("nav|CANCEL\n", RunAccClient(bits64, p.Window(), {"nav", "INSTALL", "5"}));                     // next
         EXPECT_EQ("nav|CANCEL\n", RunAccClient(bits64, p.Window(), {"nav", "INSTALL", "4"}));                     // right
     }
+    // While the hint line shows a hint, it is read last, as static text.
+    p.MoveTo(Badge32.x + 10, Badge32.y + 9);
+    ASSERT_TRUE(WaitFor([&] { return WhitePixels(p.Grab(), HintLine) > 50; }, 3000));
+    for (bool bits64 : ReaderBitnesses()) {
+        AccTree tree = ReadAccTree(bits64, p.Window());
+        ASSERT_FALSE(tree.children.empty()) << Reader(bits64);
+        const AccChild &hint = tree.children.back();
+        EXPECT_EQ("Install 32-bit version", hint.name) << Reader(bits64);
+        EXPECT_EQ(ROLE_SYSTEM_STATICTEXT, hint.role) << Reader(bits64);
+        EXPECT_TRUE(SameRect(HintLine, hint.area)) << RectText(hint.area);
+    }
     // Nothing a reader did changed what a mouse user sees.
     p.MoveTo(100, 150);
     Sleep(300);
