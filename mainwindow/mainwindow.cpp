@@ -1,5 +1,7 @@
 #include "mainwindow/mainwindow.h"
 
+#include <oleacc.h>
+
 #include "core/cmdline.h"
 #include "core/install.h"
 #include "core/registration.h"
@@ -7,17 +9,25 @@
 #include "core/text.h"
 #include "discovery/candidates.h"
 #include "discovery/scan.h"
+#include "mainwindow/accessible.h"
+#include "mainwindow/keyboard.h"
 #include "mainwindow/report.h"
 #include "mainwindow/shell.h"
 #include "ui/canvas.h"
 #include "ui/elements.h"
 
 JElement *ElementSlots[ElementSlotCount];
+// The finish text, the check boxes, the badges, INSTALL and CANCEL, FINISH, the link: the order
+// in which screen readers go through the elements and Tab reaches those it can (the folder
+// list and the prompt above it come first).
+const int ElementOrder[] = {SlotFinishPicture, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18,
+                            SlotBadge32, SlotBadge64, SlotInstall, SlotCancel, SlotFinish, SlotLink};
+const int ElementOrderCount = sizeof ElementOrder / sizeof ElementOrder[0];
 int LayoutMargin = 16;
 int PromptTop = -26;
 
 static const char BrowseEntry[] = "******** BROWSE ********";
-static const char PromptText[] = "Select folder where setup will install files:";
+const char PromptText[] = "Select folder where setup will install files:";
 
 enum {
     CmdClose = 2,     // CANCEL and FINISH
@@ -99,6 +109,12 @@ static int CreateElements(JCanvas *canvas, int W, int H)
     if (!ElementSlots[SlotCancel] || !ElementSlots[SlotInstall] || !ElementSlots[SlotFinish])
         return 0;
     SetShown(ElementSlots[SlotFinish], 0);
+    // The faces are pictures: what they say, for screen readers.
+    BufSet(ElementSlots[SlotCancel]->accName, ElementNameSize, "CANCEL");
+    BufSet(ElementSlots[SlotInstall]->accName, ElementNameSize, "INSTALL");
+    BufSet(ElementSlots[SlotFinish]->accName, ElementNameSize, "FINISH");
+    ElementSlots[SlotInstall]->isDefault = 1; // Enter: IDOK
+    ElementSlots[SlotFinish]->isDefault = 1;
 
     // The badges sit right of the prompt line, from the base point (290, 238).
     ElementSlots[SlotBadge32] = new JButton(canvas, "Install 32-bit version", MakeRect(290 + 190, 238 - 2, 0, 0), 224, 224, 0);
@@ -107,6 +123,8 @@ static int CreateElements(JCanvas *canvas, int W, int H)
         return 0;
     SetShown(ElementSlots[SlotBadge32], 0);
     SetShown(ElementSlots[SlotBadge64], 0);
+    BufSet(ElementSlots[SlotBadge32]->accName, ElementNameSize, "The 32-bit plug-in will be installed");
+    BufSet(ElementSlots[SlotBadge64]->accName, ElementNameSize, "The 64-bit plug-in will be installed");
 
     ElementSlots[SlotLink] = new JAncor(canvas, "Visit kestovan.example", MakeRect(458, 20, 0, 0), "www.kestovan.example", CmdLink);
     JButton *picture = new JButton(canvas, 0, MakeRect(0, 0, 0, 0), 213, 213, 1);
@@ -116,6 +134,10 @@ static int CreateElements(JCanvas *canvas, int W, int H)
     picture->transparent = 1;
     picture->active = 0;
     picture->shown = 0;
+    picture->accRole = ROLE_SYSTEM_STATICTEXT; // the picture's words
+    picture->tabStop = 0;
+    BufSet(picture->accName, ElementNameSize, "Installation complete. Please restart Image Editor.");
+    BufSet(((JAncor *)ElementSlots[SlotLink])->address, LinkAddressSize, PRODUCT_HELP_PAGE);
 
     RECT area = {290, 100, 310, 112}; // x, y, width, height: the selector adds the size itself
     JSelector *plugin = new JSelector(canvas, "Select to install Lumivortex filter", area, 128,
@@ -204,6 +226,7 @@ static INT_PTR OnInitDialog(HWND window)
     if (GivenFolder[0] && BufSet(ScratchPath, sizeof ScratchPath, GivenFolder) &&
         AddTrailingBackslash(ScratchPath, sizeof ScratchPath))
         ListBrowsedFolder(FolderList(window));
+    DescribeFolderList(window);
     SendMessageA(GetDlgItem(window, IDC_FOCUSSINK), BM_CLICK, 0, 0);
     ReadChosenFolder(window);
     UpdateBitnessBadges(); // both badges are hidden here, so this is the first state
@@ -212,6 +235,7 @@ static INT_PTR OnInitDialog(HWND window)
     canvas->windowDC = 0;
     MoveWindow(FolderList(window), LayoutMargin, listTop, listWidth, 10, TRUE);
     SizeAndCentre(window, W, H);
+    FocusFirstElement(window); // its cue stays hidden until a key is used
     return FALSE; // no default focus
 }
 
@@ -313,11 +337,14 @@ void EnterFinishedState(HWND window)
     // font must not be deleted while a device context uses it.
     NormalFont = MakeFont(16, 0);
     InvalidateRect(window, NULL, TRUE);
+    NotifyScreenChanged(window); // readers announce the new screen
+    FocusFinishButton(window);
 }
 
 static void RecountSelectors(HWND window)
 {
     JElement *install = ElementSlots[SlotInstall];
+    int wasShown = install->shown;
     if (SumOfSelectorValues() == 0) {
         if (install->shown)
             SetShown(install, 0);
@@ -325,6 +352,12 @@ static void RecountSelectors(HWND window)
     } else if (!install->shown) {
         SetShown(install, 1);
     }
+    for (int slot = SlotFirstSelector; slot <= SlotLastSelector; slot++)
+        if (ElementSlots[slot])
+            NotifyElement(window, EVENT_OBJECT_STATECHANGE, ElementSlots[slot]);
+    if (install->shown != wasShown)
+        NotifyElement(window, EVENT_OBJECT_STATECHANGE, install); // available or not
+    KeepFocusUsable(window);
 }
 
 static INT_PTR OnNotify(HWND window, WPARAM command)
@@ -353,8 +386,10 @@ static INT_PTR OnCommand(HWND window, WPARAM wParam)
         EndDialog(window, 0);
         return TRUE;
     case IDC_FOLDERLIST:
+        if (HIWORD(wParam) == CBN_SETFOCUS)
+            FocusListed(window);
         if (HIWORD(wParam) == CBN_SELCHANGE || HIWORD(wParam) == CBN_SELENDCANCEL)
-            SendMessageA(GetDlgItem(window, IDC_FOCUSSINK), BM_CLICK, 0, 0); // focus off the list
+            FocusAfterListChoice(window); // a mouse user's focus leaves the list; a keyboard user's stays
         if (HIWORD(wParam) == CBN_SELCHANGE)
             OnFolderSelected(window);
         return FALSE;
@@ -375,7 +410,10 @@ static INT_PTR OnPaint()
 
 INT_PTR CALLBACK MainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (DispatchMouse(MainPainter, window, message, wParam, lParam))
+    int consumed = DispatchMouse(MainPainter, window, message, wParam, lParam);
+    if (message == WM_MOUSEMOVE)
+        NotifyHintLine(window);
+    if (consumed)
         return FALSE;
     switch (message) {
     case WM_INITDIALOG: return OnInitDialog(window);
@@ -383,6 +421,14 @@ INT_PTR CALLBACK MainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_JNOTIFY: return OnNotify(window, wParam);
     case WM_PAINT: return OnPaint();
     case WM_HELP: SendMessageA(window, WM_JNOTIFY, CmdHelp, 0); return FALSE;
+    // The keyboard (keyboard.cpp) and screen readers (accessible.cpp).
+    case WM_NEXTDLGCTL: return OnNextDlgCtl(window, wParam, lParam);
+    case WM_GETDLGCODE: return OnGetDlgCode(window, lParam);
+    case WM_KEYDOWN: return OnKeyDown(window, wParam, lParam);
+    case WM_SETFOCUS: return OnDialogSetFocus(window);
+    case WM_ACTIVATE: return OnActivate(window, wParam);
+    case WM_UPDATEUISTATE: return OnUpdateUIState(window, wParam);
+    case WM_GETOBJECT: return AnswerGetObject(window, wParam, lParam);
     default: return FALSE;
     }
 }

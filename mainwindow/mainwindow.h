@@ -20,12 +20,16 @@ enum {
 
 enum {
     IDC_FOLDERLIST = 1033, // the drop-down folder list
-    IDC_FOCUSSINK = 1034   // invisible button that takes the keyboard focus off the list
+    IDC_FOCUSSINK = 1034,  // invisible button that takes the keyboard focus off the list at start-up
+    IDC_LISTLABEL = 1035   // invisible label naming the folder list for accessibility
 };
 
 extern JElement *ElementSlots[ElementSlotCount]; // the window's elements by fixed slot; filled at start-up
+extern const int ElementOrder[];                 // slots in reading order, which is also the keyboard's (after the list)
+extern const int ElementOrderCount;              // entries of ElementOrder
 extern int LayoutMargin;                         // left margin of the list; 16
 extern int PromptTop;                            // y of the prompt line minus 4; list top - 26 after start-up
+extern const char PromptText[];                  // the prompt line above the folder list; also the list's name
 
 // The dialog procedure of MAIN.
 INT_PTR CALLBACK MainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

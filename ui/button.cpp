@@ -1,5 +1,7 @@
 #include "ui/button.h"
 
+#include <oleacc.h>
+
 #include "core/text.h"
 
 enum { Pressed = 1, Clicked = 3 };
@@ -34,6 +36,31 @@ JButton::JButton(JCanvas *canvas, const char *hint, RECT position, UINT normalId
         pressOffset = 1;
     }
     this->commandId = commandId;
+    accRole = commandId ? ROLE_SYSTEM_PUSHBUTTON : ROLE_SYSTEM_GRAPHIC;
+    tabStop = commandId != 0;
+}
+
+void JButton::AccName(char *name, int cchName)
+{
+    BufSet(name, cchName, accName[0] ? accName : label);
+}
+
+const char *JButton::AccAction()
+{
+    return commandId ? "Press" : "";
+}
+
+void JButton::Bounds(RECT *area)
+{
+    *area = rect;
+}
+
+int JButton::Activate(HWND window)
+{
+    if (!active || !commandId)
+        return 0;
+    PostNotify(window, commandId);
+    return 1;
 }
 
 JButton::~JButton()

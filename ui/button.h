@@ -16,6 +16,11 @@ public:
     void Draw(HDC dc);
     // Releases both images.
     ~JButton();
+    // A push button when it posts a command (then a tab stop), a graphic when it does not.
+    void AccName(char *name, int cchName);  // accName, else the label
+    const char *AccAction();                // "Press" when it posts a command
+    void Bounds(RECT *area);                // rect
+    int Activate(HWND window);              // posts commandId, as a click does
 
     // Strictly inside rect: left < x < right and top < y < bottom.
     int HitTest(LPARAM lParam) const;

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "ui/element.h"
+#include "ui/focus.h"
 
 JCanvas MainCanvas;
 JPainter *MainPainter;
@@ -28,6 +29,9 @@ JPainter *InitPainter(JPainter *painter, JCanvas *canvas, HINSTANCE module)
     canvas->windowDC = NULL;
     canvas->backDC = NULL;
     canvas->background = NULL;
+    canvas->focus = NULL;
+    canvas->hintOwner = NULL;
+    canvas->focusCues = 0;
     painter->backBitmap = NULL;
     return painter;
 }
@@ -143,6 +147,7 @@ void PaintElements(JPainter *painter)
     for (int i = 0; i < canvas->count; i++)
         if (canvas->elements[i]->shown)
             canvas->elements[i]->Draw(canvas->windowDC);
+    DrawFocusCue(canvas, canvas->windowDC); // the background was tiled over it
 }
 
 void DrawCanvasText(const char *text, int y)
@@ -209,6 +214,23 @@ void UpdateHintLine(JElement *element, int state)
     if (canvas->windowDC)
         BlitRect(&line, canvas->windowDC, canvas->backDC);
     element->hintShown = state;
+    canvas->hintOwner = state == 1 ? element : NULL; // a cleared line shows no one's hint
+
+}
+
+int ShownHint(JCanvas *canvas, char *text, int cchText)
+{
+    if (cchText <= 0)
+        return 0;
+    text[0] = 0;
+    if (!canvas->hintOwner)
+        return 0;
+    int n = HintLength(canvas->hintOwner->hint);
+    if (n > cchText - 1)
+        n = cchText - 1;
+    CopyMemory(text, canvas->hintOwner->hint, n);
+    text[n] = 0;
+    return n > 0;
 }
 
 void PutText(const char *text, HDC dc, int x, int y)

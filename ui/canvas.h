@@ -19,6 +19,9 @@ struct JCanvas {
     JBitmap *background;               // the window's background picture; NULL until attached
     JElement *elements[MaxElements];   // entries 0..count-1, in registration order
     RECT hintRect;      // the hint line, in window coordinates
+    JElement *focus;    // the element holding the keyboard focus; NULL when none does (a window control may)
+    JElement *hintOwner; // whose hint the hint line shows; NULL when it shows none; set by UpdateHintLine
+    int focusCues;      // 1 once the user works by keyboard (the window's UISF_HIDEFOCUS cleared): the cue shows
 };
 
 // Drives one canvas: attaching, paint cycles, dispatch.
@@ -71,6 +74,9 @@ int RegisterElement(JCanvas *canvas, JElement *element);
 
 // Shows (state 1) or clears (state 0) element's hint on its canvas's hint line, when the state changes.
 void UpdateHintLine(JElement *element, int state);
+
+// Writes the text the hint line shows now into text (cchText bytes; cut to fit); 0 when it shows none.
+int ShownHint(JCanvas *canvas, char *text, int cchText);
 
 // Writes text at (x, y) on dc in its current font, colour and mode.
 void PutText(const char *text, HDC dc, int x, int y);

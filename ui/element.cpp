@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include <oleacc.h>
+
 #include "core/text.h"
 
 JElement::JElement(JCanvas *canvas, const char *hint)
@@ -14,6 +16,10 @@ JElement::JElement(JCanvas *canvas, const char *hint)
     hintShown = 0;
     commandId = 0;
     BufSet(this->hint, sizeof this->hint, hint ? hint : "");
+    accName[0] = 0;
+    accRole = ROLE_SYSTEM_STATICTEXT;
+    tabStop = 0;
+    isDefault = 0;
 }
 
 int JElement::Reserved1() { return 0; }
@@ -22,6 +28,47 @@ int JElement::Reserved2() { return 0; }
 int JElement::Reserved3() { return 0; }
 void JElement::SetValue(int) {}
 JElement::~JElement() {}
+
+void JElement::AccName(char *name, int cchName)
+{
+    BufSet(name, cchName, accName);
+}
+
+void JElement::AccValue(char *value, int cchValue)
+{
+    BufSet(value, cchValue, "");
+}
+
+int JElement::AccState()
+{
+    int state = 0;
+    if (!shown)
+        state |= STATE_SYSTEM_INVISIBLE;
+    if (!active)
+        state |= STATE_SYSTEM_UNAVAILABLE;
+    if (tabStop && active)
+        state |= STATE_SYSTEM_FOCUSABLE;
+    if (canvas && canvas->focus == this)
+        state |= STATE_SYSTEM_FOCUSED;
+    if (isDefault)
+        state |= STATE_SYSTEM_DEFAULT;
+    return state;
+}
+
+const char *JElement::AccAction()
+{
+    return "";
+}
+
+void JElement::Bounds(RECT *area)
+{
+    SetRectEmpty(area);
+}
+
+int JElement::Activate(HWND)
+{
+    return 0;
+}
 
 void SetShown(JElement *element, int show)
 {

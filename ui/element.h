@@ -7,7 +7,10 @@
 
 #define WM_JNOTIFY 0x500 // posted by an element on a click: wParam = its commandId, lParam = 0
 
-enum { ElementHintSize = 212 }; // bytes of JElement::hint, terminator included
+enum {
+    ElementHintSize = 212, // bytes of JElement::hint, terminator included
+    ElementNameSize = 60   // bytes of JElement::accName, terminator included
+};
 
 // A skinned element: registers with its canvas on construction, draws itself, takes mouse messages.
 class JElement {
@@ -25,6 +28,21 @@ public:
     virtual void SetValue(int value); // nothing here; the selector's value
     virtual ~JElement();         // releases nothing; does not unregister
 
+    // What the element is and does, for the keyboard and for assistive technology (Microsoft
+    // Active Accessibility roles, states and action names); each class answers for itself.
+    // Its name: accName when the owner gave one, else the class's own text (label, caption).
+    virtual void AccName(char *name, int cchName);
+    // Its value (a link's address); empty when it has none.
+    virtual void AccValue(char *value, int cchValue);
+    // STATE_SYSTEM_ bits: unavailable (not active), focusable, focused, default, and the class's own.
+    virtual int AccState();
+    // The name of what Activate does ("Press", "Check", "Jump"); "" when it does nothing.
+    virtual const char *AccAction();
+    // The area it covers, in client coordinates (empty before it can tell).
+    virtual void Bounds(RECT *area);
+    // Does what a click does, through the same notification; 0 when the element cannot act now.
+    virtual int Activate(HWND window);
+
     char hint[ElementHintSize]; // hover hint; empty = none
     int active;     // offered mouse messages by DispatchMouse
     int shown;      // drawn by PaintElements
@@ -32,6 +50,10 @@ public:
     int hintShown;  // 1 while the hint line shows this element's hint; written by UpdateHintLine
     int commandId;  // wParam of WM_JNOTIFY; 0 = posts nothing
     JCanvas *canvas; // the canvas it registered with; not owned
+    char accName[ElementNameSize]; // what assistive technology calls it; empty = the class's own text
+    int accRole;     // ROLE_SYSTEM_ value it reports; set by each class, the owner may change it
+    int tabStop;     // the keyboard can reach it while it is active; set by each class, the owner may change it
+    int isDefault;   // the button Enter presses wherever the focus is; set by the owner
 };
 
 // Shows (show non-zero: shown, active, not erased) or hides (not shown, not active) element, then Repaint.

@@ -1,5 +1,7 @@
 #include "ui/link.h"
 
+#include <oleacc.h>
+
 #include "core/text.h"
 
 JAncor::JAncor(JCanvas *canvas, const char *hint, RECT position, const char *caption, int commandId)
@@ -10,6 +12,43 @@ JAncor::JAncor(JCanvas *canvas, const char *hint, RECT position, const char *cap
     BufSet(this->caption, sizeof this->caption, caption ? caption : "");
     this->commandId = commandId;
     visited = 0;
+    address[0] = 0;
+    accRole = ROLE_SYSTEM_LINK;
+    tabStop = 1;
+}
+
+void JAncor::AccName(char *name, int cchName)
+{
+    BufSet(name, cchName, accName[0] ? accName : caption);
+}
+
+void JAncor::AccValue(char *value, int cchValue)
+{
+    BufSet(value, cchValue, address);
+}
+
+int JAncor::AccState()
+{
+    return JElement::AccState() | STATE_SYSTEM_LINKED | (visited ? STATE_SYSTEM_TRAVERSED : 0);
+}
+
+const char *JAncor::AccAction()
+{
+    return "Jump";
+}
+
+void JAncor::Bounds(RECT *area)
+{
+    *area = textRect;
+}
+
+int JAncor::Activate(HWND window)
+{
+    if (!active)
+        return 0;
+    visited = 1;
+    PostNotify(window, commandId);
+    return 1;
 }
 
 int JAncor::HitTest(LPARAM lParam) const

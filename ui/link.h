@@ -3,7 +3,10 @@
 
 #include "ui/element.h"
 
-enum { LinkCaptionSize = 60 }; // bytes of JAncor::caption, terminator included
+enum {
+    LinkCaptionSize = 60,  // bytes of JAncor::caption, terminator included
+    LinkAddressSize = 200  // bytes of JAncor::address, terminator included
+};
 
 const COLORREF LinkColor = 0x00FF0000;        // blue, not yet visited
 const COLORREF VisitedLinkColor = 0x00800080; // purple, after a press
@@ -20,8 +23,17 @@ public:
 
     // Inside textRect, all four edges included.
     int HitTest(LPARAM lParam) const;
+    // A link (a tab stop) named by its caption, its address as value; "Jump" marks it visited
+    // and posts its command, as a press does.
+    void AccName(char *name, int cchName);
+    void AccValue(char *value, int cchValue); // address
+    int AccState();                           // linked, traversed once visited
+    const char *AccAction();
+    void Bounds(RECT *area);                  // textRect
+    int Activate(HWND window);
 
     int visited;    // set by the first left press
     RECT textRect;  // left/top: caption corner; right/bottom: measured extent at the last Draw
     char caption[LinkCaptionSize]; // the link text
+    char address[LinkAddressSize]; // where it leads, for assistive technology; empty at construction, set by the owner
 };

@@ -1,5 +1,7 @@
 #include "ui/selector.h"
 
+#include <oleacc.h>
+
 #include "core/text.h"
 #include "ui/picker.h"
 
@@ -22,6 +24,7 @@ JSelector::JSelector(JCanvas *canvas, const char *hint, RECT area, UINT imageId,
     labelDx = 0;
     labelDy = 0;
     this->label[0] = 0;
+    SetRectEmpty(&labelExtent);
 
     this->flags = flags;
     image = NULL;
@@ -60,6 +63,50 @@ JSelector::JSelector(JCanvas *canvas, const char *hint, RECT area, UINT imageId,
     labelDx = (int)(labelOffset >> 16) - 0x8000;
     labelDy = (int)(labelOffset & 0xFFFF) - 0x8000;
     BufSet(this->label, sizeof this->label, label ? label : "");
+    accRole = IsCheckBox() ? ROLE_SYSTEM_CHECKBUTTON : ROLE_SYSTEM_PUSHBUTTON;
+    tabStop = !(flags & JSEL_GRID);
+}
+
+int JSelector::IsCheckBox() const
+{
+    return pressFrames && maximum == 3 && !(flags & (JSEL_GRID | JSEL_VALUE_ONLY));
+}
+
+void JSelector::AccName(char *name, int cchName)
+{
+    BufSet(name, cchName, accName[0] ? accName : label[0] ? label : this->name);
+}
+
+int JSelector::AccState()
+{
+    return JElement::AccState() | (IsCheckBox() && value >= 2 ? STATE_SYSTEM_CHECKED : 0);
+}
+
+const char *JSelector::AccAction()
+{
+    if (flags & (JSEL_GRID | JSEL_VALUE_ONLY))
+        return "";
+    if (IsCheckBox())
+        return value >= 2 ? "Uncheck" : "Check";
+    return "Press";
+}
+
+void JSelector::Bounds(RECT *area)
+{
+    *area = frameRect;
+    if (!IsRectEmpty(&labelExtent))
+        UnionRect(area, area, &labelExtent);
+}
+
+int JSelector::Activate(HWND window)
+{
+    if (!active || (flags & (JSEL_GRID | JSEL_VALUE_ONLY)))
+        return 0;
+    Step(1);
+    if (pressFrames) // the press showed the pressed look; the release completes the step
+        Step(1);
+    PostNotify(window, commandId);
+    return 1;
 }
 
 JSelector::~JSelector()
@@ -147,8 +194,13 @@ void JSelector::Draw(HDC dc)
         CopyFrame(image, canvas->backDC, start, frameRect.left, end, frameRect.top);
     }
     BlitRect(&frameRect, dc, canvas->backDC);
-    if (label[0])
-        PutText(label, dc, frameRect.left + labelDx, frameRect.top - labelDy);
+    if (label[0]) {
+        const int x = frameRect.left + labelDx, y = frameRect.top - labelDy;
+        PutText(label, dc, x, y);
+        SIZE extent = { 0, 0 };
+        GetTextExtentPoint32A(dc, label, lstrlenA(label), &extent);
+        SetRect(&labelExtent, x, y, x + extent.cx, y + extent.cy);
+    }
 }
 
 int JSelector::OnMouse(HWND window, UINT message, WPARAM, LPARAM lParam)

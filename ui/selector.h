@@ -42,6 +42,14 @@ public:
     void Redraw();
     // Steps value by delta, wraps and redraws.
     void Step(int delta);
+    // Two looks with press frames (maximum 3) make a check button, checked from value 2 on; other
+    // selectors are push buttons that step on "Press"; grid and value-only selectors do nothing.
+    int IsCheckBox() const;
+    void AccName(char *name, int cchName);  // accName, else the label, else the name
+    int AccState();                         // checked for a ticked check box
+    const char *AccAction();                // "Check" / "Uncheck", "Press", or ""
+    void Bounds(RECT *area);                // the frame and the label as last drawn
+    int Activate(HWND window);              // a press and a release, as the mouse makes them
 
     int value;        // the current frame index
     RECT frameRect;   // where the frame is drawn; the hit area, edges included
@@ -54,4 +62,5 @@ public:
     int pressFrames;  // odd values are the pressed looks of the even value below
     int labelDx, labelDy;         // label at (frameRect.left + labelDx, frameRect.top - labelDy)
     char label[SelectorTextSize]; // text beside the frame; empty = none
+    RECT labelExtent; // where the label was last drawn, measured; empty before
 };

@@ -265,6 +265,34 @@ std::string RunSystemProgram(const std::string &cmd, DWORD *code = nullptr)
     return std::string(bytes.begin(), bytes.end());
 }
 
+struct BoxSearch {
+    HWND not_;
+    HWND found;
+};
+
+BOOL CALLBACK FindBoxProc(HWND w, LPARAM p)
+{
+    BoxSearch *search = (BoxSearch *)p;
+    char cls[16] = "", title[64] = "";
+    GetClassNameA(w, cls, sizeof cls);
+    GetWindowTextA(w, title, sizeof title);
+    // The main window has the same class and title: it is the one with the folder list.
+    if (w != search->not_ && IsWindowVisible(w) && strcmp(cls, "#32770") == 0 && strcmp(title, Caption) == 0 &&
+        !GetDlgItem(w, 1033)) {
+        search->found = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// A visible message box of any process with the installer's caption, other than not_.
+HWND FindMessageBox(HWND not_)
+{
+    BoxSearch search = {not_, 0};
+    EnumWindows(FindBoxProc, (LPARAM)&search);
+    return search.found;
+}
+
 class Deploy : public testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -318,7 +346,7 @@ protected:
     HWND WaitForBox(const std::string &artifact, HWND not_ = 0)
     {
         HWND box = 0;
-        WaitFor([&] { return (box = FindWindowA("#32770", Caption)) != 0 && box != not_ && IsWindowVisible(box); },
+        WaitFor([&] { return (box = FindMessageBox(not_)) != 0; },
                 20000);
         if (box && box != not_) {
             Sleep(300);

@@ -40,6 +40,7 @@ namespace {
 struct FindArgs {
     DWORD pid;
     const char *title; // null: the 600 x 320 main dialog
+    HWND skip;         // a window not to find (the main dialog, which has a title too)
     HWND found;
 };
 
@@ -48,7 +49,7 @@ BOOL CALLBACK FindProc(HWND w, LPARAM p)
     FindArgs *a = (FindArgs *)p;
     DWORD pid = 0;
     GetWindowThreadProcessId(w, &pid);
-    if (pid != a->pid || !IsWindowVisible(w))
+    if (pid != a->pid || w == a->skip || !IsWindowVisible(w))
         return TRUE;
     char text[256] = "";
     GetWindowTextA(w, text, sizeof text);
@@ -64,7 +65,7 @@ BOOL CALLBACK FindProc(HWND w, LPARAM p)
 
 HWND InstallerProcess::FindWindowTitled(const char *title) const
 {
-    FindArgs a = {pi_.dwProcessId, title, 0};
+    FindArgs a = {pi_.dwProcessId, title, title ? window_ : 0, 0};
     EnumWindows(FindProc, (LPARAM)&a);
     return a.found;
 }
@@ -259,6 +260,19 @@ void InstallerProcess::Key(WORD vk) const
     in[0].ki.wVk = in[1].ki.wVk = vk;
     in[1].ki.dwFlags = KEYEVENTF_KEYUP;
     SendInput(2, in, sizeof in[0]);
+    Sleep(200);
+}
+
+void InstallerProcess::KeyWith(WORD modifier, WORD vk) const
+{
+    SetForegroundWindow(window_);
+    INPUT in[4] = {};
+    for (INPUT &i : in)
+        i.type = INPUT_KEYBOARD;
+    in[0].ki.wVk = in[3].ki.wVk = modifier;
+    in[1].ki.wVk = in[2].ki.wVk = vk;
+    in[2].ki.dwFlags = in[3].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(4, in, sizeof in[0]);
     Sleep(200);
 }
 

@@ -41,7 +41,7 @@ public:
     ~InstallerProcess();
     bool Start();
     HWND WaitForMainWindow(int ms = 20000); // the visible 600 x 320 dialog of this process
-    HWND FindWindowTitled(const char *title) const; // a visible top-level window of this process
+    HWND FindWindowTitled(const char *title) const; // a visible top-level window of this process, not the main one
     bool WaitForExit(int ms, DWORD *exitCode);
     bool Running() const;
     DWORD Pid() const { return pi_.dwProcessId; }
@@ -54,6 +54,7 @@ public:
     void Click(int x, int y, bool right = false) const; // client coordinates
     void MoveTo(int x, int y) const;
     void Key(WORD vk) const;
+    void KeyWith(WORD modifier, WORD vk) const;    // vk pressed while modifier (VK_SHIFT, VK_MENU) is held
     void Choose(int index) const;                  // picks a folder-list entry as the user does
 
 private:
@@ -81,3 +82,4 @@ std::string MessageBoxText(HWND box);
 
 // Pixels of cap inside (x, y, w, h) that differ from the non-white pixels of the element bitmap drawn there.
 int CountMismatches(const Capture &cap, const Capture &element, int x, int y);
+

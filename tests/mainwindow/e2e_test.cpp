@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <exdisp.h>
+#include <oleacc.h>
 #include <shlobj.h>
 #include <stdlib.h>
 
 #include <string>
 #include <vector>
 
+#include "tests/mainwindow/a11y_reader.h"
 #include "tests/mainwindow/driver.h"
 #include "tests/support/testing.h"
 
@@ -472,6 +474,59 @@ TEST_F(E2E, HoveringABadgeShowsItsHint)
     EXPECT_TRUE(WaitFor([&] { return WhitePixels(p.Grab(), HintLine) == before; }, 3000));
 }
 
+// FNV-1a over a screen's pixels, row by row.
+unsigned long long ScreenHash(const Capture &cap)
+{
+    unsigned long long h = 1469598103934665603ull;
+    for (DWORD p : cap.pixels)
+        for (int i = 0; i < 3; i++) {
+            h ^= (p >> (8 * i)) & 0xFF;
+            h *= 1099511628211ull;
+        }
+    return h;
+}
+
+// What a mouse user sees must not change when the installer serves keyboard and screen-reader
+// users too: the choosing screen, the hint line and the finish screen, hashed as the installer
+// drew them before it had a focus ring (recorded from that build, e8583d7).
+// A deliberate change of the art or the fonts changes them: then take the new values from the
+// failure message after looking at the saved screens.
+TEST_F(E2E, AMouseUsersScreensAreAsBefore)
+{
+    struct Expected {
+        unsigned long long choosing, hint, finish;
+    };
+    const Expected win64 = {15005430750948251344ull, 11412086246931432562ull, 16514159991621354466ull};
+    const Expected win32 = {16045100068343507633ull, 9932549133595078355ull, 16514159991621354466ull};
+    const Expected &want = InWin64Prefix() ? win64 : win32;
+
+    SeedOneEditor();
+    InstallerProcess p(InstallerPath());
+    ASSERT_TRUE(p.Start());
+    ASSERT_TRUE(p.WaitForMainWindow());
+    p.MoveTo(100, 150);
+    Sleep(300);
+    Capture choosing = p.Grab();
+    choosing.SaveBmp(WindowsPath(artifacts + "/mouse-choosing.bmp"));
+    EXPECT_EQ(want.choosing, ScreenHash(choosing)) << "choosing screen changed: see mouse-choosing.bmp";
+
+    p.MoveTo(Badge32.x + 10, Badge32.y + 9);
+    ASSERT_TRUE(WaitFor([&] { return WhitePixels(p.Grab(), HintLine) > 50; }, 3000));
+    Sleep(200);
+    Capture hint = p.Grab();
+    hint.SaveBmp(WindowsPath(artifacts + "/mouse-hint.bmp"));
+    EXPECT_EQ(want.hint, ScreenHash(hint)) << "hint screen changed: see mouse-hint.bmp";
+
+    p.MoveTo(100, 150);
+    p.Click(InstallButton.x, InstallButton.y);
+    p.MoveTo(100, 150);
+    Capture expected = FinishScreen(choosing);
+    ASSERT_TRUE(WaitFor([&] { return CountScreenMismatches(p.Grab(), expected) == 0; }, 8000));
+    Capture finish = p.Grab();
+    finish.SaveBmp(WindowsPath(artifacts + "/mouse-finish.bmp"));
+    EXPECT_EQ(want.finish, ScreenHash(finish)) << "finish screen changed: see mouse-finish.bmp";
+}
+
 // True when the desktop shell lists its desktop window, as on a logged-on Windows desktop.
 bool DesktopShellRuns()
 {
@@ -673,6 +728,483 @@ TEST_F(E2E, AModuleOpenOrMappedByAnotherProgramIsInUse)
     p.Click(InstallButton.x, InstallButton.y);
     ASSERT_TRUE(WaitFor([&] { return Shows(p.Grab(), 220, {535, 299}); }, 5000));
     EXPECT_EQ(payload, ReadFileBytes(held));
+}
+
+// ---- keyboard and screen-reader users
+
+const char *const ListName = "Select folder where setup will install files";
+const char *const PromptLine = "Select folder where setup will install files:";
+const char *const CheckBoxName = "Lumivortex plug-in";
+const char *const FinishText = "Installation complete. Please restart Image Editor.";
+const char *const LinkName = "www.kestovan.example";
+const char *const HelpAddress = "https://www.kestovan.example/help/install";
+
+// The cue's rectangle around each focusable element (its area grown by one pixel).
+const RECT InstallCue = {474, 298, 537, 320};
+const RECT CancelCue = {536, 298, 597, 320};
+
+std::string Reader(bool bits64)
+{
+    return bits64 ? "64-bit reader" : "32-bit reader";
+}
+
+bool SameRect(const RECT &a, const RECT &b)
+{
+    return EqualRect(&a, &b) != 0;
+}
+
+std::string RectText(const RECT &r)
+{
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," + std::to_string(r.bottom);
+}
+
+// Pixels of cap that differ from base outside r; and inside r, on its edges only.
+int DifferencesOutside(const Capture &cap, const Capture &base, const RECT &r)
+{
+    int n = 0;
+    for (int y = 0; y < cap.height; y++)
+        for (int x = 0; x < cap.width; x++) {
+            POINT p = {x, y};
+            if (!PtInRect(&r, p) && cap.At(x, y) != base.At(x, y))
+                n++;
+        }
+    return n;
+}
+
+int DifferencesOnEdges(const Capture &cap, const Capture &base, const RECT &r)
+{
+    int n = 0;
+    for (int y = r.top; y < r.bottom; y++)
+        for (int x = r.left; x < r.right; x++) {
+            bool edge = x == r.left || x == r.right - 1 || y == r.top || y == r.bottom - 1;
+            if (edge && cap.At(x, y) != base.At(x, y))
+                n++;
+        }
+    return n;
+}
+
+// The name of what the reader says has the focus now.
+std::string FocusedName(HWND window, bool bits64 = false)
+{
+    return ReadAccTree(bits64, window).focus;
+}
+
+class E2EAccess : public E2E {
+protected:
+    // Two editors: the keyboard chooses the second. Their list entries, then the folders.
+    std::vector<std::string> SeedTwoEditors()
+    {
+        std::string a = std::string(Root) + "\\First\\Plug-ins";
+        std::string b = std::string(Root) + "\\Second\\Plug-ins";
+        MakeFolders(a);
+        MakeFolders(b);
+        SetString(HKEY_CURRENT_USER, "Software\\Adobe\\Photoshop\\8.0", "PluginPath", a);
+        SetString(HKEY_CURRENT_USER, "Software\\Adobe\\Photoshop\\9.0", "PluginPath", b);
+        return {"C:\\Lvroot\\First\\Plug-Ins\\Kestovan\\", "C:\\Lvroot\\Second\\Plug-Ins\\Kestovan\\",
+                a + "\\Kestovan\\", b + "\\Kestovan\\"};
+    }
+    std::vector<std::string> ModuleFiles()
+    {
+        if (InWin64Prefix())
+            return {"Lumivortex(X64).8bf", "Lumivortex.8bf"};
+        return {"Lumivortex.8bf"};
+    }
+};
+
+TEST_F(E2EAccess, ScreenReadersOfBothBitnessesReadTheChoosingScreen)
+{
+    std::string entry = SeedOneEditor();
+    InstallerProcess p(InstallerPath());
+    ASSERT_TRUE(p.Start());
+    ASSERT_TRUE(p.WaitForMainWindow());
+    bool win64 = InWin64Prefix();
+    for (bool bits64 : ReaderBitnesses()) {
+        SCOPED_TRACE(Reader(bits64));
+        AccTree tree = ReadAccTree(bits64, p.Window());
+        EXPECT_EQ("Lumivortex Setup", tree.name);
+        EXPECT_EQ(ROLE_SYSTEM_DIALOG, tree.role);
+        std::vector<std::string> names = {PromptLine, ListName, CheckBoxName, "The 32-bit plug-in will be installed"};
+        if (win64)
+            names.push_back("The 64-bit plug-in will be installed");
+        for (const char *n : {"INSTALL", "CANCEL", LinkName})
+            names.push_back(n);
+        ASSERT_EQ(names, tree.Names());
+        EXPECT_EQ((long)names.size(), tree.count);
+
+        // Role, state, value, place and action of each, as the window shows them.
+        struct Want {
+            const char *name;
+            long role, stateSet, stateClear;
+            RECT area;            // left, top (and right, bottom when known)
+            const char *action, *value;
+        };
+        const long F = STATE_SYSTEM_FOCUSABLE, U = STATE_SYSTEM_UNAVAILABLE;
+        const Want wants[] = {
+            {PromptLine, ROLE_SYSTEM_STATICTEXT, STATE_SYSTEM_READONLY, F, {20, 238, 0, 0}, "", ""},
+            {ListName, ROLE_SYSTEM_COMBOBOX, F, U, {16, 260, 581, 0}, nullptr, entry.c_str()},
+            {CheckBoxName, ROLE_SYSTEM_CHECKBUTTON, F | STATE_SYSTEM_CHECKED, U, {290, 100, 0, 0}, "Uncheck", ""},
+            {"The 32-bit plug-in will be installed", ROLE_SYSTEM_GRAPHIC, 0, F, {480, 236, 501, 256}, "", ""},
+            {"INSTALL", ROLE_SYSTEM_PUSHBUTTON, F | STATE_SYSTEM_DEFAULT | STATE_SYSTEM_FOCUSED, U, {475, 299, 536, 319}, "Press", ""},
+            {"CANCEL", ROLE_SYSTEM_PUSHBUTTON, F, U | STATE_SYSTEM_DEFAULT | STATE_SYSTEM_FOCUSED, {537, 299, 596, 319}, "Press", ""},
+            {LinkName, ROLE_SYSTEM_LINK, F | STATE_SYSTEM_LINKED, U, {458, 20, 0, 0}, "Jump", HelpAddress},
+        };
+        for (const Want &w : wants) {
+            const AccChild *c = tree.Find(w.name);
+            ASSERT_TRUE(c) << w.name;
+            EXPECT_EQ(w.role, c->role) << w.name;
+            EXPECT_EQ(w.stateSet, c->state & w.stateSet) << w.name << " state " << std::hex << c->state;
+            EXPECT_EQ(0, c->state & w.stateClear) << w.name << " state " << std::hex << c->state;
+            EXPECT_EQ(w.area.left, c->area.left) << w.name;
+            EXPECT_EQ(w.area.top, c->area.top) << w.name;
+            if (w.area.right)
+                EXPECT_EQ(w.area.right, c->area.right) << w.name;
+            if (w.area.bottom)
+                EXPECT_EQ(w.area.bottom, c->area.bottom) << w.name;
+            EXPECT_GT(c->area.right, c->area.left) << w.name;
+            EXPECT_GT(c->area.bottom, c->area.top) << w.name;
+            if (w.action)
+                EXPECT_EQ(w.action, c->action) << w.name;
+            EXPECT_EQ(w.value, c->value) << w.name;
+        }
+        // The check box's label is part of it: its area reaches past the box.
+        EXPECT_GT(tree.Find(CheckBoxName)->area.right, 290 + 13 + 40);
+        EXPECT_EQ("INSTALL", tree.focus);
+
+        // Hit tests and navigation answer by what is where.
+        EXPECT_EQ("hit|" + std::string(CheckBoxName) + "\n", RunAccClient(bits64, p.Window(), {"hit", "296", "106"}));
+        EXPECT_EQ("hit|CANCEL\n", RunAccClient(bits64, p.Window(), {"hit", "560", "308"}));
+        EXPECT_EQ("hit|" + std::string(ListName) + "\n", RunAccClient(bits64, p.Window(), {"hit", "100", "268"}));
+        EXPECT_EQ("hit|Lumivortex Setup\n", RunAccClient(bits64, p.Window(), {"hit", "100", "150"}));
+        EXPECT_EQ("nav|" + std::string(ListName) + "\n", RunAccClient(bits64, p.Window(), {"nav", CheckBoxName, "6"})); // previous
+        EXPECT_EQ("nav|CANCEL\n", RunAccClient(bits64, p.Window(), {"nav", "INSTALL", "5"}));                     // next
+        EXPECT_EQ("nav|CANCEL\n", RunAccClient(bits64, p.Window(), {"nav", "INSTALL", "4"}));                     // right
+    }
+    // While the hint line shows a hint, it is read last, as static text.
+    p.MoveTo(Badge32.x + 10, Badge32.y + 9);
+    ASSERT_TRUE(WaitFor([&] { return WhitePixels(p.Grab(), HintLine) > 50; }, 3000));
+    for (bool bits64 : ReaderBitnesses()) {
+        AccTree tree = ReadAccTree(bits64, p.Window());
+        ASSERT_FALSE(tree.children.empty()) << Reader(bits64);
+        const AccChild &hint = tree.children.back();
+        EXPECT_EQ("Install 32-bit version", hint.name) << Reader(bits64);
+        EXPECT_EQ(ROLE_SYSTEM_STATICTEXT, hint.role) << Reader(bits64);
+        EXPECT_TRUE(SameRect(HintLine, hint.area)) << RectText(hint.area);
+    }
+    // Nothing a reader did changed what a mouse user sees.
+    p.MoveTo(100, 150);
+    Sleep(300);
+    Capture cap = p.Grab();
+    EXPECT_TRUE(Shows(cap, 219, {475, 299}));
+    EXPECT_EQ(0, DifferencesOnEdges(cap, LoadBitmapPixels(art, 222), InstallCue)) << "a focus cue shows for a mouse user";
+}
+
+TEST_F(E2EAccess, AReaderTicksTheCheckBoxAndInstallsThroughTheirDefaultActions)
+{
+    SeedOneEditor();
+    InstallerProcess p(InstallerPath());
+    ASSERT_TRUE(p.Start());
+    ASSERT_TRUE(p.WaitForMainWindow());
+    p.MoveTo(100, 150);
+    Capture before = p.Grab();
+    bool bits64 = InWin64Prefix(); // in the 64-bit prefix the 64-bit reader acts
+    SCOPED_TRACE(Reader(bits64));
+
+    EXPECT_EQ("do|0\n", RunAccClient(bits64, p.Window(), {"do", CheckBoxName}));
+    ASSERT_TRUE(WaitFor([&] { return ShowsBackground(p.Grab(), 219, {475, 299}); }, 3000)) << "INSTALL did not go";
+    AccTree tree = ReadAccTree(bits64, p.Window());
+    ASSERT_TRUE(tree.Find(CheckBoxName) && tree.Find("INSTALL"));
+    EXPECT_EQ(0, tree.Find(CheckBoxName)->state & STATE_SYSTEM_CHECKED);
+    EXPECT_EQ("Check", tree.Find(CheckBoxName)->action);
+    EXPECT_EQ(STATE_SYSTEM_UNAVAILABLE, tree.Find("INSTALL")->state & STATE_SYSTEM_UNAVAILABLE);
+    // The badges stay as a click on the box leaves them: they name the builds of the folder.
+    Capture unticked = p.Grab();
+    EXPECT_TRUE(Shows(unticked, 224, Badge32));
+    EXPECT_EQ(InWin64Prefix(), Shows(unticked, 225, Badge64));
+    EXPECT_NE("do|0\n", RunAccClient(bits64, p.Window(), {"do", "INSTALL"})); // unavailable: nothing happens
+    Sleep(300);
+    EXPECT_TRUE(p.Running());
+
+    EXPECT_EQ("do|0\n", RunAccClient(bits64, p.Window(), {"do", CheckBoxName}));
+    ASSERT_TRUE(WaitFor([&] { return Shows(p.Grab(), 219, {475, 299}); }, 3000)) << "INSTALL did not come back";
+    EXPECT_EQ(STATE_SYSTEM_CHECKED, ReadAccTree(bits64, p.Window()).Find(CheckBoxName)->state & STATE_SYSTEM_CHECKED);
+
+    EXPECT_EQ("do|0\n", RunAccClient(bits64, p.Window(), {"do", "INSTALL"}));
+    std::string folder = std::string(Root) + "\\Editor\\Plug-ins\\Kestovan\\";
+    ASSERT_TRUE(WaitFor([&] { return ListFiles(folder) == ModuleFiles(); }, 5000));
+    Capture expected = FinishScreen(before);
+    ASSERT_TRUE(WaitFor([&] { return CountScreenMismatches(p.Grab(), expected) == 0; }, 8000));
+
+    // The finish screen, read by both readers: its text, FINISH (focused, default) and the link.
+    for (bool reader : ReaderBitnesses()) {
+        SCOPED_TRACE(Reader(reader));
+        AccTree finish = ReadAccTree(reader, p.Window());
+        EXPECT_EQ((std::vector<std::string>{FinishText, "FINISH", LinkName}), finish.Names());
+        ASSERT_EQ(3u, finish.children.size());
+        EXPECT_EQ(ROLE_SYSTEM_STATICTEXT, finish.children[0].role);
+        EXPECT_TRUE(SameRect(RECT{0, 0, 600, 299}, finish.children[0].area)) << RectText(finish.children[0].area);
+        EXPECT_EQ(ROLE_SYSTEM_PUSHBUTTON, finish.children[1].role);
+        EXPECT_TRUE(SameRect(RECT{535, 299, 596, 319}, finish.children[1].area)) << RectText(finish.children[1].area);
+        long want = STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_FOCUSED | STATE_SYSTEM_DEFAULT;
+        EXPECT_EQ(want, finish.children[1].state & want);
+        EXPECT_EQ(ROLE_SYSTEM_LINK, finish.children[2].role);
+        EXPECT_EQ("FINISH", finish.focus);
+    }
+    EXPECT_EQ("do|0\n", RunAccClient(bits64, p.Window(), {"do", "FINISH"}));
+    DWORD code = 1;
+    EXPECT_TRUE(p.WaitForExit(5000, &code));
+    EXPECT_EQ(0u, code);
+}
+
+// A watcher client of each bitness, started before the user acts and stopped after.
+class EventWatch {
+public:
+    EventWatch(bool bits64, HWND window) : bits64(bits64), window(window)
+    {
+        std::string tag = std::to_string(GetCurrentProcessId()) + (bits64 ? "-64" : "-32");
+        readyName = "lv-a11y-ready-" + tag;
+        stopName = "lv-a11y-stop-" + tag;
+        ready = CreateEventA(NULL, TRUE, FALSE, readyName.c_str());
+        stop = CreateEventA(NULL, TRUE, FALSE, stopName.c_str());
+        thread = CreateThread(NULL, 0, Run, this, 0, NULL);
+        started = WaitForSingleObject(ready, 10000) == WAIT_OBJECT_0;
+        Sleep(200);
+    }
+    // Stops the watcher; what it saw, one event a line.
+    std::string Stop()
+    {
+        Sleep(500); // events reach the watcher within a few ms; let the last ones arrive
+        SetEvent(stop);
+        WaitForSingleObject(thread, 20000);
+        CloseHandle(thread);
+        CloseHandle(ready);
+        CloseHandle(stop);
+        return output;
+    }
+    bool started = false;
+
+private:
+    static DWORD WINAPI Run(void *self)
+    {
+        EventWatch *w = (EventWatch *)self;
+        w->output = RunAccClient(w->bits64, w->window, {"watch", w->readyName, w->stopName});
+        return 0;
+    }
+    bool bits64;
+    HWND window;
+    std::string readyName, stopName, output;
+    HANDLE ready = 0, stop = 0, thread = 0;
+};
+
+bool Has(const std::string &events, const std::string &line)
+{
+    return events.find(line) != std::string::npos;
+}
+
+TEST_F(E2EAccess, ReadersHearFocusStateNameAndScreenChanges)
+{
+    SeedOneEditor();
+    InstallerProcess p(InstallerPath());
+    ASSERT_TRUE(p.Start());
+    ASSERT_TRUE(p.WaitForMainWindow());
+    p.MoveTo(100, 150);
+    std::vector<EventWatch *> watchers;
+    for (bool bits64 : ReaderBitnesses()) {
+        watchers.push_back(new EventWatch(bits64, p.Window()));
+        ASSERT_TRUE(watchers.back()->started) << Reader(bits64);
+    }
+    p.Key(VK_TAB);                                     // focus: INSTALL -> CANCEL
+    p.KeyWith(VK_SHIFT, VK_TAB);                       // back to INSTALL
+    p.KeyWith(VK_SHIFT, VK_TAB);                       // the check box
+    p.Key(VK_SPACE);                                   // unticked: the box and INSTALL change state
+    p.Key(VK_SPACE);
+    p.MoveTo(Badge32.x + 10, Badge32.y + 9);           // the hint line names the badge
+    p.MoveTo(100, 150);
+    RunAccClient(false, p.Window(), {"do", "INSTALL"}); // the finish screen
+    ASSERT_TRUE(WaitFor([&] { return Shows(p.Grab(), 220, {535, 299}); }, 5000));
+    for (size_t i = 0; i < watchers.size(); i++) {
+        std::string events = watchers[i]->Stop();
+        delete watchers[i];
+        SCOPED_TRACE(Reader(i == 1) + " heard:\n" + events);
+        EXPECT_TRUE(Has(events, "event|focus|CANCEL|"));
+        EXPECT_TRUE(Has(events, "event|focus|INSTALL|"));
+        EXPECT_TRUE(Has(events, "event|focus|" + std::string(CheckBoxName) + "|"));
+        // Unticked (focused and focusable, not checked), then ticked again.
+        EXPECT_TRUE(Has(events, "event|state|" + std::string(CheckBoxName) + "|100004|"));
+        EXPECT_TRUE(Has(events, "event|state|" + std::string(CheckBoxName) + "|100014|"));
+        EXPECT_TRUE(Has(events, "event|state|INSTALL|8101|")); // unavailable (and not shown), default
+        EXPECT_TRUE(Has(events, "event|state|INSTALL|100100|"));
+        EXPECT_TRUE(Has(events, "event|name|Install 32-bit version|"));
+        EXPECT_TRUE(Has(events, "event|reorder|Lumivortex Setup|"));
+        EXPECT_TRUE(Has(events, "event|focus|FINISH|"));
+    }
+}
+
+// The whole install without a mouse, keys sent as a user types them.
+TEST_F(E2EAccess, AKeyboardUserInstallsIntoAnotherFolder)
+{
+    std::vector<std::string> seeded = SeedTwoEditors();
+    InstallerProcess p(InstallerPath());
+    ASSERT_TRUE(p.Start());
+    ASSERT_TRUE(p.WaitForMainWindow());
+    ASSERT_EQ((std::vector<std::string>{seeded[0], seeded[1], Browse}), p.ListEntries());
+    p.MoveTo(100, 150);
+    Capture mouseScreen = p.Grab();
+    HWND w = p.Window();
+    EXPECT_EQ("INSTALL", FocusedName(w));
+
+    // Tab round the ring to the check box; the cue follows the focus.
+    const char *ring[] = {"CANCEL", LinkName, ListName, CheckBoxName};
+    for (const char *stop : ring) {
+        p.Key(VK_TAB);
+        EXPECT_EQ(stop, FocusedName(w));
+        if (stop == ring[0]) {
+            Capture cue = p.Grab();
+            Screenshot(p, "focus-cue-cancel");
+            EXPECT_EQ(0, DifferencesOutside(cue, mouseScreen, CancelCue)) << "the cue must not touch anything else";
+            EXPECT_GT(DifferencesOnEdges(cue, mouseScreen, CancelCue), 40) << "no dotted cue around CANCEL";
+        }
+    }
+    Screenshot(p, "focus-cue-checkbox");
+    p.Key(VK_SPACE);
+    EXPECT_TRUE(WaitFor([&] { return ShowsBackground(p.Grab(), 219, {475, 299}); }, 3000)) << "Space did not untick";
+    p.Key(VK_TAB); // INSTALL is hidden now: the ring passes it by
+    EXPECT_EQ("CANCEL", FocusedName(w));
+    p.KeyWith(VK_SHIFT, VK_TAB);
+    EXPECT_EQ(CheckBoxName, FocusedName(w));
+    p.Key(VK_SPACE);
+    EXPECT_TRUE(WaitFor([&] { return Shows(p.Grab(), 219, {475, 299}); }, 3000)) << "Space did not tick";
+
+    // Once round the ring and back.
+    for (const char *stop : {"INSTALL", "CANCEL", LinkName, ListName, CheckBoxName}) {
+        p.Key(VK_TAB);
+        EXPECT_EQ(stop, FocusedName(w));
+    }
+    for (const char *stop : {ListName, LinkName, "CANCEL", "INSTALL", CheckBoxName, ListName}) {
+        p.KeyWith(VK_SHIFT, VK_TAB);
+        EXPECT_EQ(stop, FocusedName(w));
+    }
+    // The list keeps its own keys: Down chooses the next folder, and the focus stays on the list.
+    p.Key(VK_DOWN);
+    EXPECT_TRUE(WaitFor([&] { return p.ListSelection() == 1; }, 2000));
+    EXPECT_EQ(ListName, FocusedName(w));
+    EXPECT_EQ(seeded[1], ReadAccTree(false, w).Find(ListName)->value);
+    Screenshot(p, "keyboard-list");
+    // F4 and Alt+Down open it; Up and Enter choose in it; the focus stays on the list.
+    for (bool altDown : {false, true}) {
+        if (altDown)
+            p.KeyWith(VK_MENU, VK_DOWN);
+        else
+            p.Key(VK_F4);
+        EXPECT_TRUE(WaitFor([&] { return SendMessageW(p.List(), CB_GETDROPPEDSTATE, 0, 0) != 0; }, 2000)) << altDown;
+        p.Key(altDown ? VK_DOWN : VK_UP);
+        p.Key(VK_RETURN);
+        EXPECT_TRUE(WaitFor([&] { return SendMessageW(p.List(), CB_GETDROPPEDSTATE, 0, 0) == 0; }, 2000)) << altDown;
+        EXPECT_EQ(altDown ? 1 : 0, p.ListSelection());
+        EXPECT_EQ(ListName, FocusedName(w));
+        EXPECT_TRUE(p.Running());
+    }
+
+    p.Key(VK_RETURN); // INSTALL, from wherever the focus is
+    ASSERT_TRUE(WaitFor([&] { return ListFiles(seeded[3]) == ModuleFiles(); }, 5000));
+    EXPECT_FALSE(FolderExists(seeded[2]));
+    ASSERT_TRUE(WaitFor([&] { return Shows(p.Grab(), 220, {535, 299}); }, 5000));
+    EXPECT_EQ("FINISH", FocusedName(w));
+    Sleep(500);
+    Screenshot(p, "focus-cue-finish");
+    p.Key(VK_RETURN);
+    DWORD code = 1;
+    EXPECT_TRUE(p.WaitForExit(5000, &code));
+    EXPECT_EQ(0u, code);
+}
+
+TEST_F(E2EAccess, CancelReachedByTabIsPressedWithSpace)
+{
+    std::string entry = SeedOneEditor();
+    InstallerProcess p(InstallerPath());
+    ASSERT_TRUE(p.Start());
+    ASSERT_TRUE(p.WaitForMainWindow());
+    p.Key(VK_TAB);
+    ASSERT_EQ("CANCEL", FocusedName(p.Window()));
+    p.Key(VK_SPACE);
+    DWORD code = 1;
+    EXPECT_TRUE(p.WaitForExit(5000, &code));
+    EXPECT_EQ(1602u, code); // closed without installing: cancelled by the user
+    EXPECT_FALSE(FolderExists(std::string(Root) + "\\Editor\\Plug-ins\\Kestovan"));
+}
+
+TEST_F(E2EAccess, TheLinkIsPressedWithEnterAndTheCheckBoxLeavesEnterToInstall)
+{
+    SeedOneEditor();
+    // The prefix's https handler records the address instead of opening a browser.
+    std::string record = std::string(Root) + "\\opened.txt";
+    const char *handler = "https\\shell\\open\\command";
+    char saved[1024] = "";
+    LONG cb = sizeof saved;
+    bool hadHandler = RegQueryValueA(HKEY_CLASSES_ROOT, handler, saved, &cb) == ERROR_SUCCESS;
+    SetString(HKEY_CLASSES_ROOT, handler, "", "\"" + WindowsPath(Env("LV_RECORDER")) + "\" \"" + record + "\" \"%1\"");
+    InstallerProcess p(InstallerPath());
+    ASSERT_TRUE(p.Start());
+    ASSERT_TRUE(p.WaitForMainWindow());
+    // Enter on the focused link does what a click does: the page opens, the link is visited.
+    p.Key(VK_TAB);
+    p.Key(VK_TAB);
+    ASSERT_EQ(LinkName, FocusedName(p.Window()));
+    Screenshot(p, "focus-cue-link");
+    p.Key(VK_RETURN);
+    EXPECT_TRUE(WaitFor([&] { return FileExists(record); }, 15000));
+    EXPECT_TRUE(WaitFor([&] { return (ReadAccTree(false, p.Window()).Find(LinkName)->state & STATE_SYSTEM_TRAVERSED) != 0; }, 5000));
+    if (hadHandler)
+        SetString(HKEY_CLASSES_ROOT, handler, "", saved);
+    EXPECT_TRUE(p.Running());
+    // The user comes back from the browser: the window is in front again, the focus on the link.
+    SetForegroundWindow(p.Window());
+    EXPECT_TRUE(WaitFor([&] { return GetForegroundWindow() == p.Window(); }, 3000));
+    Sleep(200);
+    EXPECT_EQ(LinkName, FocusedName(p.Window()));
+    // Enter on the check box installs, as anywhere but a button or the link.
+    p.Key(VK_TAB);
+    ASSERT_EQ(ListName, FocusedName(p.Window()));
+    p.Key(VK_TAB);
+    ASSERT_EQ(CheckBoxName, FocusedName(p.Window()));
+    p.Key(VK_RETURN);
+    std::string folder = std::string(Root) + "\\Editor\\Plug-ins\\Kestovan\\";
+    EXPECT_TRUE(WaitFor([&] { return ListFiles(folder) == ModuleFiles(); }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return FocusedName(p.Window()) == "FINISH"; }, 5000));
+    p.Key(VK_ESCAPE);
+    DWORD code = 1;
+    EXPECT_TRUE(p.WaitForExit(5000, &code));
+}
+
+TEST_F(E2EAccess, TheFocusComesBackAfterTheBrowserAndTheReport)
+{
+    SeedOneEditor();
+    std::string folder = std::string(Root) + "\\Editor\\Plug-ins\\Kestovan";
+    MakeFolders(folder);
+    CreateDirectoryA((folder + "\\Lumivortex.8bf").c_str(), NULL); // nothing can be written: a report comes
+    CreateDirectoryA((folder + "\\Lumivortex(X64).8bf").c_str(), NULL);
+    InstallerProcess p(InstallerPath());
+    ASSERT_TRUE(p.Start());
+    ASSERT_TRUE(p.WaitForMainWindow());
+    // The list, then its BROWSE entry by keyboard; the browser is cancelled.
+    p.KeyWith(VK_SHIFT, VK_TAB);
+    p.KeyWith(VK_SHIFT, VK_TAB);
+    ASSERT_EQ(ListName, FocusedName(p.Window()));
+    p.Key(VK_DOWN);
+    ASSERT_TRUE(BrowseTo(p, ""));
+    ASSERT_TRUE(WaitFor([&] { return p.ListSelection() == 0 && !p.FindWindowTitled("Browse for Folder"); }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return FocusedName(p.Window()) == ListName; }, 3000));
+    // INSTALL pressed by keyboard; after the report the focus is on INSTALL again.
+    p.Key(VK_TAB);
+    p.Key(VK_TAB);
+    ASSERT_EQ("INSTALL", FocusedName(p.Window()));
+    p.Key(VK_SPACE);
+    HWND box = 0;
+    ASSERT_TRUE(WaitFor([&] { return (box = p.FindWindowTitled("Lumivortex Setup")) != 0; }, 5000));
+    Sleep(300);
+    SendMessageA(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(box); }, 3000));
+    EXPECT_TRUE(WaitFor([&] { return FocusedName(p.Window()) == "INSTALL"; }, 3000));
+    Screenshot(p, "focus-after-report");
 }
 
 } // namespace

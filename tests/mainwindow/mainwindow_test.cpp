@@ -65,6 +65,34 @@ TEST_F(MainWindow, ThePluginSelectorsAreaEndsAtTheWindowsRightEdgeAboveTheButton
     EXPECT_FALSE(IntersectRect(&overlap, &selector->areaRect, &((JButton *)ElementSlots[SlotCancel])->rect));
 }
 
+// The window is named for the taskbar, Alt+Tab and screen readers, and stays borderless; the
+// folder list takes its accessible name from an invisible label just before it in z-order.
+TEST_F(MainWindow, IsTitledButBorderlessAndItsListHasAnInvisibleLabelBeforeIt)
+{
+    char title[64] = "";
+    GetWindowTextA(window, title, sizeof title);
+    EXPECT_STREQ("Lumivortex Setup", title);
+    LONG style = GetWindowLongA(window, GWL_STYLE);
+    EXPECT_EQ(0, style & (WS_CAPTION | WS_BORDER | WS_THICKFRAME | WS_DLGFRAME));
+    RECT wr, cr;
+    GetWindowRect(window, &wr);
+    GetClientRect(window, &cr);
+    EXPECT_EQ(600, cr.right);
+    EXPECT_EQ(320, cr.bottom);
+    EXPECT_EQ(wr.right - wr.left, cr.right);
+
+    HWND list = GetDlgItem(window, IDC_FOLDERLIST);
+    HWND label = GetWindow(list, GW_HWNDPREV);
+    ASSERT_TRUE(label);
+    EXPECT_EQ(GetDlgItem(window, IDC_LISTLABEL), label);
+    char text[100] = "", cls[32] = "";
+    GetWindowTextA(label, text, sizeof text);
+    GetClassNameA(label, cls, sizeof cls);
+    EXPECT_STREQ(PromptText, text);
+    EXPECT_EQ(0, lstrcmpiA("Static", cls));
+    EXPECT_FALSE(GetWindowLongA(label, GWL_STYLE) & WS_VISIBLE);
+}
+
 PayloadRecord Record(const char *fileName, int outcome, DWORD error = 0, const char *usedBy = "")
 {
     PayloadRecord r = {};
