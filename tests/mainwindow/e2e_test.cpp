@@ -561,8 +561,9 @@ TEST_F(E2E, TheLinkOpensTheHelpPage)
     InstallerProcess p(InstallerPath());
     ASSERT_TRUE(p.Start());
     ASSERT_TRUE(p.WaitForMainWindow());
-    // Wine's desktop process offers the shell's window list a moment after it starts.
-    ASSERT_TRUE(WaitFor(DesktopShellRuns, 15000)) << "no desktop shell in this prefix";
+    // Wine's desktop process offers the shell's window list a moment after it starts; on a
+    // loaded machine (the other prefix being made beside it) that moment has taken over 15 s.
+    ASSERT_TRUE(WaitFor(DesktopShellRuns, 60000)) << "no desktop shell in this prefix";
     p.Click(Link.x, Link.y);
     ASSERT_TRUE(WaitFor([&] { return FileExists(record); }, 10000));
     Sleep(200);
