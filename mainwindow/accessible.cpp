@@ -88,9 +88,11 @@ static void PromptName(char *name, int cchName)
         name[n - 1] = 0;
 }
 
-class ListAccessible final : public IAccessible {
+// What both accessible objects share: their identity and reference count.
+class AccessibleObject : public IAccessible {
 public:
-    ListAccessible(HWND list, IAccessible *inner) : refs(1), list(list), inner(inner) {}
+    AccessibleObject() : refs(1) {}
+    virtual ~AccessibleObject() {}
 
     STDMETHODIMP QueryInterface(REFIID iid, void **object)
     {
@@ -108,12 +110,20 @@ public:
     STDMETHODIMP_(ULONG) Release()
     {
         LONG left = InterlockedDecrement(&refs);
-        if (left == 0) {
-            inner->Release();
+        if (left == 0)
             delete this;
-        }
         return (ULONG)left;
     }
+
+private:
+    LONG refs;
+};
+
+class ListAccessible final : public AccessibleObject {
+public:
+    ListAccessible(HWND list, IAccessible *inner) : list(list), inner(inner) {}
+    ~ListAccessible() { inner->Release(); }
+
     STDMETHODIMP GetTypeInfoCount(UINT *count) { return inner->GetTypeInfoCount(count); }
     STDMETHODIMP GetTypeInfo(UINT i, LCID lcid, ITypeInfo **info) { return inner->GetTypeInfo(i, lcid, info); }
     STDMETHODIMP GetIDsOfNames(REFIID iid, LPOLESTR *names, UINT count, LCID lcid, DISPID *ids)
@@ -183,7 +193,6 @@ public:
     STDMETHODIMP put_accValue(VARIANT child, BSTR value) { return inner->put_accValue(child, value); }
 
 private:
-    LONG refs;
     HWND list;
     IAccessible *inner;
 };
@@ -311,30 +320,10 @@ static void ChildBounds(HWND window, const AccChild &child, RECT *area)
 
 // ---- the window's client object
 
-class ClientAccessible final : public IAccessible {
+class ClientAccessible final : public AccessibleObject {
 public:
-    explicit ClientAccessible(HWND window) : refs(1), window(window) {}
+    explicit ClientAccessible(HWND window) : window(window) {}
 
-    STDMETHODIMP QueryInterface(REFIID iid, void **object)
-    {
-        if (!object)
-            return E_POINTER;
-        if (iid == __uuidof(IUnknown) || iid == __uuidof(IDispatch) || iid == __uuidof(IAccessible)) {
-            *object = (IAccessible *)this;
-            AddRef();
-            return S_OK;
-        }
-        *object = NULL;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() { return (ULONG)InterlockedIncrement(&refs); }
-    STDMETHODIMP_(ULONG) Release()
-    {
-        LONG left = InterlockedDecrement(&refs);
-        if (left == 0)
-            delete this;
-        return (ULONG)left;
-    }
     // Readers use the IAccessible methods; no scripting through IDispatch.
     STDMETHODIMP GetTypeInfoCount(UINT *count)
     {
@@ -692,7 +681,6 @@ private:
         return best;
     }
 
-    LONG refs;
     HWND window;
 };
 

@@ -9,13 +9,19 @@ void FocusCueRect(JElement *element, RECT *cue)
         InflateRect(cue, 1, 1);
 }
 
-// The four one-pixel edges of r, where the cue's dots go.
-static void CueEdges(const RECT &r, RECT edges[4])
+// The cue's rectangle around element and its four one-pixel edges, where the dots go;
+// 0 when the element covers no area yet.
+static int CueEdges(JElement *element, RECT *cue, RECT edges[4])
 {
+    FocusCueRect(element, cue);
+    if (IsRectEmpty(cue))
+        return 0;
+    const RECT &r = *cue;
     SetRect(&edges[0], r.left, r.top, r.right, r.top + 1);
     SetRect(&edges[1], r.left, r.bottom - 1, r.right, r.bottom);
     SetRect(&edges[2], r.left, r.top, r.left + 1, r.bottom);
     SetRect(&edges[3], r.right - 1, r.top, r.right, r.bottom);
+    return 1;
 }
 
 static void RestoreEdges(JCanvas *canvas, HDC target, const RECT edges[4])
@@ -30,10 +36,8 @@ void DrawFocusCue(JCanvas *canvas, HDC dc)
     if (!dc || !element || !element->shown || !canvas->focusCues || !canvas->background)
         return;
     RECT cue, edges[4];
-    FocusCueRect(element, &cue);
-    if (IsRectEmpty(&cue))
+    if (!CueEdges(element, &cue, edges))
         return;
-    CueEdges(cue, edges);
     // DrawFocusRect inverts what is there: give it the background every time.
     RestoreEdges(canvas, canvas->backDC, edges);
     DrawFocusRect(canvas->backDC, &cue);
@@ -46,10 +50,8 @@ static void EraseFocusCue(JCanvas *canvas, JElement *element, HDC dc)
     if (!element || !canvas->background)
         return;
     RECT cue, edges[4];
-    FocusCueRect(element, &cue);
-    if (IsRectEmpty(&cue))
+    if (!CueEdges(element, &cue, edges))
         return;
-    CueEdges(cue, edges);
     RestoreEdges(canvas, dc, edges);
 }
 
