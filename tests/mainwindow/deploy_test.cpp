@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "tests/mainwindow/driver.h"
+#include "tests/mainwindow/machine.h"
 #include "tests/support/testing.h"
 
 namespace {
 
-const char *const Root = "C:\\lvroot";
 const char *const KeyName = "KestovanLumivortex";
 const char *const EntryKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\KestovanLumivortex";
 const char *const RecordKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\KestovanLumivortex\\Files";
@@ -28,32 +28,6 @@ const POINT FinishButton = {535 + 30, 299 + 9};
 // Exit codes, as the README's table gives them.
 const DWORD Done = 0, NoFolder = 3, InUse = 32, InvalidParameter = 87, NotRegistered = 1013, Cancelled = 1602,
             AlreadyRunning = 1618;
-
-std::string Env(const char *name)
-{
-    const char *v = getenv(name);
-    return v ? v : "";
-}
-
-std::string InstallerPath()
-{
-    return WindowsPath(Env("LV_INSTALLER"));
-}
-
-// The maker's folder under the program files folder a 32-bit program is given.
-std::string VendorFolder()
-{
-    return InWin64Prefix() ? "C:\\Program Files (x86)\\Kestovan" : "C:\\Program Files\\Kestovan";
-}
-
-std::string UninstallerCopy()
-{
-    return VendorFolder() + "\\Lumivortex\\LumivortexSetup.exe";
-}
-
-// The registry view Apps & Features reads for a 32-bit program: the 32-bit one.
-const REGSAM View32 = KEY_WOW64_32KEY;
-const REGSAM View64 = KEY_WOW64_64KEY;
 
 bool KeyExists(const char *key, REGSAM view = View32)
 {
@@ -105,30 +79,6 @@ std::vector<std::string> RecordedFiles()
     }
     RegCloseKey(k);
     return files;
-}
-
-void SetString(HKEY root, const std::string &key, const char *name, const std::string &data)
-{
-    HKEY k;
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(root, key.c_str(), 0, NULL, 0, KEY_WRITE, NULL, &k, NULL)) << key;
-    RegSetValueExA(k, name, 0, REG_SZ, (const BYTE *)data.c_str(), (DWORD)data.size() + 1);
-    RegCloseKey(k);
-}
-
-// Every key the scan reads, and everything an install registers.
-void ClearMachine()
-{
-    const char *vendors[] = {"Software\\Kestovan", "Software\\Adobe", "Software\\Corel", "Software\\Jasc", "Software\\Xara"};
-    for (REGSAM view : {View32, View64}) {
-        for (const char *v : vendors) {
-            DeleteRegTree(HKEY_CURRENT_USER, v, view);
-            DeleteRegTree(HKEY_LOCAL_MACHINE, v, view);
-        }
-        DeleteRegTree(HKEY_LOCAL_MACHINE, EntryKey, view);
-    }
-    DeleteRegTree(HKEY_CLASSES_ROOT, "PI3.Image");
-    RemoveTree(VendorFolder());
-    DeleteFileA(VendorFolder().c_str()); // a test puts a file of that name in the way
 }
 
 // Which visible top-level windows a process shows while it runs.
@@ -293,48 +243,12 @@ HWND FindMessageBox(HWND not_)
     return search.found;
 }
 
-class Deploy : public testing::Test {
+class Deploy : public SeededMachine {
 protected:
-    static void SetUpTestSuite()
-    {
-        art = LoadLibraryExA(InstallerPath().c_str(), NULL, LOAD_LIBRARY_AS_DATAFILE);
-        artifacts = Env("LV_ARTIFACTS") + "/" + Env("LV_ARCH");
-        CreateDirectoryA(WindowsPath(artifacts).c_str(), NULL);
-    }
-    void SetUp() override
-    {
-        ASSERT_TRUE(art) << InstallerPath();
-        ClearMachine();
-        MakeFreshFolder(Root);
-    }
     void TearDown() override
     {
         editor.LetGo(); // a test that stopped early: the editor ends
-        ClearMachine();
-        RemoveTree(Root);
-    }
-    std::vector<unsigned char> Payload(int type, const char *name)
-    {
-        HRSRC res = FindResourceA(art, name, MAKEINTRESOURCEA(type));
-        if (!res)
-            return {};
-        const unsigned char *p = (const unsigned char *)LockResource(LoadResource(art, res));
-        return std::vector<unsigned char>(p, p + SizeofResource(art, res));
-    }
-    // The module files an install puts into a folder in this prefix.
-    std::vector<std::string> Modules()
-    {
-        if (InWin64Prefix())
-            return {"Lumivortex(X64).8bf", "Lumivortex.8bf"};
-        return {"Lumivortex.8bf"};
-    }
-    // One Photoshop whose plug-in folder is found; returns the folder the window preselects.
-    std::string SeedOneEditor()
-    {
-        std::string plugins = std::string(Root) + "\\Editor\\Plug-ins";
-        MakeFolders(plugins);
-        SetString(HKEY_CURRENT_USER, "Software\\Adobe\\Photoshop\\9.0", "PluginPath", plugins);
-        return "C:\\Lvroot\\Editor\\Plug-Ins\\Kestovan\\";
+        SeededMachine::TearDown();
     }
     // A running editor that holds the module at path loaded.
     void HoldModule(const std::string &path)
@@ -363,16 +277,12 @@ protected:
     // The uninstaller copy and its folders are gone (the temporary copy removes them once the uninstaller has ended).
     bool UninstallerGone()
     {
-        return WaitFor([&] { return !FileExists(UninstallerCopy()) && !FolderExists(VendorFolder()); }, 15000);
+        return WaitFor([&] { return !FileExists(UninstallerCopy()) && !FolderExists(VendorProgramFolder()); }, 15000);
     }
 
-    static HMODULE art;
-    static std::string artifacts;
     HeldModule editor;
 };
 
-HMODULE Deploy::art;
-std::string Deploy::artifacts;
 
 std::string Today()
 {
@@ -416,7 +326,7 @@ TEST_F(Deploy, AnInstallFromTheWindowMakesAnEntryThatWineListsWithACopyOfTheSetu
     EXPECT_EQ(setup, ReadFileBytes(copy));
     size_t bytes = setup.size();
     std::vector<std::string> recorded;
-    for (const std::string &m : Modules()) {
+    for (const std::string &m : InstalledModules()) {
         recorded.push_back(folder + m);
         bytes += ReadFileBytes(folder + m).size();
     }
@@ -447,7 +357,7 @@ TEST_F(Deploy, TheQuietUninstallRemovesWhatItInstalledInEveryFolderAndKeepsEvery
     ASSERT_EQ(Done, RunSetup("/S").code); // the first folder again: listed once
     std::vector<std::string> recorded;
     for (const std::string &folder : {first, second, third})
-        for (const std::string &m : Modules())
+        for (const std::string &m : InstalledModules())
             recorded.push_back(folder + m);
     // The registry lists value names sorted without regard to case.
     std::sort(recorded.begin(), recorded.end(), [](const std::string &a, const std::string &b) {
@@ -456,7 +366,7 @@ TEST_F(Deploy, TheQuietUninstallRemovesWhatItInstalledInEveryFolderAndKeepsEvery
     EXPECT_EQ(recorded, RecordedFiles());
 
     WriteFileBytes(second + "notes.txt", "the user's own file");
-    std::string changed = third + Modules()[0];
+    std::string changed = third + InstalledModules()[0];
     std::vector<unsigned char> bytes = ReadFileBytes(changed);
     bytes[0x50] ^= 0x20; // a newer module from elsewhere
     WriteFileBytes(changed, std::string(bytes.begin(), bytes.end()));
@@ -468,7 +378,7 @@ TEST_F(Deploy, TheQuietUninstallRemovesWhatItInstalledInEveryFolderAndKeepsEvery
     EXPECT_FALSE(FolderExists(first)) << "an emptied vendor folder is removed";
     EXPECT_TRUE(FolderExists(std::string(Root) + "\\Editor\\Plug-ins")) << "the editor's own folder stays";
     EXPECT_EQ((std::vector<std::string>{"notes.txt"}), ListFiles(second));
-    EXPECT_EQ((std::vector<std::string>{Modules()[0]}), ListFiles(third));
+    EXPECT_EQ((std::vector<std::string>{InstalledModules()[0]}), ListFiles(third));
     EXPECT_EQ(bytes, ReadFileBytes(changed));
     EXPECT_FALSE(KeyExists(EntryKey));
     EXPECT_TRUE(UninstallerGone());
@@ -480,7 +390,7 @@ TEST_F(Deploy, TheQuietUninstallRemovesWhatItInstalledInEveryFolderAndKeepsEvery
     EXPECT_TRUE(FileExists(tempCopy)) << tempCopy;
     RunSystemProgram("wineboot.exe -r");
     EXPECT_FALSE(FileExists(tempCopy)) << tempCopy;
-    EXPECT_FALSE(FolderExists(VendorFolder()));
+    EXPECT_FALSE(FolderExists(VendorProgramFolder()));
 }
 
 TEST_F(Deploy, WinesInstalledProgramsClientRemovesItAfterAskingOnce)
@@ -489,7 +399,7 @@ TEST_F(Deploy, WinesInstalledProgramsClientRemovesItAfterAskingOnce)
     std::string other = std::string(Root) + "\\Other\\";
     ASSERT_EQ(Done, RunSetup("/S").code);
     ASSERT_EQ(Done, RunSetup("/S /D=" + other).code);
-    std::string changed = other + Modules()[0];
+    std::string changed = other + InstalledModules()[0];
     WriteFileBytes(changed, "not the plug-in any more");
 
     // No changes nothing.
@@ -501,7 +411,7 @@ TEST_F(Deploy, WinesInstalledProgramsClientRemovesItAfterAskingOnce)
         Answer(box, IDNO);
         EXPECT_EQ(Cancelled, uninstaller.Finish());
     }
-    EXPECT_EQ(Modules(), ListFiles(first));
+    EXPECT_EQ(InstalledModules(), ListFiles(first));
     EXPECT_TRUE(KeyExists(EntryKey));
 
     // Wine's client starts the UninstallString and waits for it.
@@ -524,7 +434,7 @@ TEST_F(Deploy, WinesInstalledProgramsClientRemovesItAfterAskingOnce)
     EXPECT_NE(0xFFFFFFFF, client.Finish(20000));
 
     EXPECT_FALSE(FolderExists(first));
-    EXPECT_EQ((std::vector<std::string>{Modules()[0]}), ListFiles(other));
+    EXPECT_EQ((std::vector<std::string>{InstalledModules()[0]}), ListFiles(other));
     EXPECT_FALSE(KeyExists(EntryKey));
     EXPECT_TRUE(UninstallerGone());
     std::string list = RunSystemProgram("uninstaller.exe --list");
@@ -535,7 +445,7 @@ TEST_F(Deploy, AModuleHeldByARunningEditorIsNamedAndKeptUntilTheEditorEnds)
 {
     std::string folder = SeedOneEditor();
     ASSERT_EQ(Done, RunSetup("/S").code);
-    std::string held = folder + Modules()[0]; // the 64-bit module in the 64-bit prefix
+    std::string held = folder + InstalledModules()[0]; // the 64-bit module in the 64-bit prefix
     HoldModule(held);
 
     Started uninstaller("\"" + UninstallerCopy() + "\" /UNINSTALL");
@@ -555,7 +465,7 @@ TEST_F(Deploy, AModuleHeldByARunningEditorIsNamedAndKeptUntilTheEditorEnds)
     EXPECT_EQ(InUse, uninstaller.Finish());
 
     // The held module, its record and the entry stay; what could go is gone.
-    EXPECT_EQ((std::vector<std::string>{Modules()[0]}), ListFiles(folder));
+    EXPECT_EQ((std::vector<std::string>{InstalledModules()[0]}), ListFiles(folder));
     EXPECT_EQ((std::vector<std::string>{held}), RecordedFiles());
     EXPECT_TRUE(KeyExists(EntryKey));
     EXPECT_TRUE(FileExists(UninstallerCopy()));
@@ -575,7 +485,7 @@ TEST_F(Deploy, SilentInstallsShowNoWindowAndInstallIntoTheFirstOrTheGivenFolder)
     EXPECT_TRUE(run.exited);
     EXPECT_EQ(Done, run.code);
     EXPECT_EQ(0, run.windows);
-    EXPECT_EQ(Modules(), ListFiles(first));
+    EXPECT_EQ(InstalledModules(), ListFiles(first));
     EXPECT_EQ(Payload(3000, "LUMIVORTEX.8BF"), ReadFileBytes(first + "Lumivortex.8bf"));
 
     // As given: no vendor sub-folder; the last level made; switches in any case.
@@ -584,13 +494,13 @@ TEST_F(Deploy, SilentInstallsShowNoWindowAndInstallIntoTheFirstOrTheGivenFolder)
     run = RunSetup("/s /d=" + given);
     EXPECT_EQ(Done, run.code);
     EXPECT_EQ(0, run.windows);
-    EXPECT_EQ(Modules(), ListFiles(given));
+    EXPECT_EQ(InstalledModules(), ListFiles(given));
     EXPECT_FALSE(FolderExists(given + "\\Kestovan"));
     EXPECT_EQ(given + "\\", ReadText("InstallLocation"));
 
     // A relative folder is taken from the working folder (C:\ here) and recorded in full.
     EXPECT_EQ(Done, RunSetup("/S /D=lvroot\\Relative").code);
-    EXPECT_EQ(Modules(), ListFiles(std::string(Root) + "\\Relative"));
+    EXPECT_EQ(InstalledModules(), ListFiles(std::string(Root) + "\\Relative"));
     EXPECT_EQ(std::string(Root) + "\\Relative\\", ReadText("InstallLocation"));
 
     // The payload-kind rule of the window: a "(64" folder gets the 64-bit module only.
@@ -633,12 +543,12 @@ TEST_P(DeployFailures, EndSilentlyWithTheirCode)
         MakeFolders(folder.substr(0, folder.size() - 1));
         std::vector<unsigned char> older = InWin64Prefix() ? Payload(3001, "LUMIVORTEX(X64).8BF") : Payload(3000, "LUMIVORTEX.8BF");
         older[0x50] ^= 0x20;
-        WriteFileBytes(folder + Modules()[0], std::string(older.begin(), older.end()));
-        HoldModule(folder + Modules()[0]);
+        WriteFileBytes(folder + InstalledModules()[0], std::string(older.begin(), older.end()));
+        HoldModule(folder + InstalledModules()[0]);
         args = "/S";
     }
     if (args == "registration") {
-        WriteFileBytes(VendorFolder(), "a file where the maker's folder belongs");
+        WriteFileBytes(VendorProgramFolder(), "a file where the maker's folder belongs");
         args = "/S";
     }
     RunResult run = RunSetup(args);
@@ -646,7 +556,7 @@ TEST_P(DeployFailures, EndSilentlyWithTheirCode)
     EXPECT_EQ(c.code, run.code) << c.args;
     EXPECT_EQ(0, run.windows) << c.args;
     if (std::string(c.args) == "registration") {
-        EXPECT_EQ(Modules(), ListFiles("C:\\Lvroot\\Editor\\Plug-Ins\\Kestovan")) << "the files stay";
+        EXPECT_EQ(InstalledModules(), ListFiles("C:\\Lvroot\\Editor\\Plug-Ins\\Kestovan")) << "the files stay";
         EXPECT_FALSE(KeyExists(EntryKey));
     }
     if (c.code == InvalidParameter || c.code == NoFolder)
@@ -694,7 +604,7 @@ TEST_F(Deploy, AnUninstallWhileTheSetupProgramRunsIsToldAndChangesNothing)
     Answer(box, IDOK);
     EXPECT_EQ(AlreadyRunning, uninstaller.Finish());
     EXPECT_EQ(AlreadyRunning, RunProgram(UninstallerCopy(), "/uninstall /S").code);
-    EXPECT_EQ(Modules(), ListFiles(folder));
+    EXPECT_EQ(InstalledModules(), ListFiles(folder));
     EXPECT_TRUE(KeyExists(EntryKey));
     window.Key(VK_ESCAPE);
     DWORD code = 0;
@@ -721,7 +631,7 @@ TEST_F(Deploy, AFolderGivenToTheWindowIsChosenAndInstallUsesIt)
     WideCharToMultiByte(CP_ACP, 0, wide, -1, text, sizeof text, NULL, NULL);
     EXPECT_EQ(given + "\\", std::string(text));
     SendMessageW(window, WM_COMMAND, IDOK, 0); // INSTALL
-    EXPECT_TRUE(WaitFor([&] { return ListFiles(given) == Modules(); }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return ListFiles(given) == InstalledModules(); }, 10000));
     EXPECT_EQ(given + "\\", ReadText("InstallLocation"));
     SendMessageW(window, WM_COMMAND, IDCANCEL, 0);
     EXPECT_EQ(Done, setup.Finish());
@@ -731,7 +641,7 @@ TEST_F(Deploy, AFolderGivenToTheWindowIsChosenAndInstallUsesIt)
 TEST_F(Deploy, AnEntryThatCannotBeMadeIsToldBeforeTheFinishScreen)
 {
     std::string folder = SeedOneEditor();
-    WriteFileBytes(VendorFolder(), "a file where the maker's folder belongs");
+    WriteFileBytes(VendorProgramFolder(), "a file where the maker's folder belongs");
     InstallerProcess p(InstallerPath());
     ASSERT_TRUE(p.Start());
     ASSERT_TRUE(p.WaitForMainWindow());
@@ -746,7 +656,7 @@ TEST_F(Deploy, AnEntryThatCannotBeMadeIsToldBeforeTheFinishScreen)
     EXPECT_NE(CountMismatches(p.Grab(), LoadBitmapPixels(art, 220), 535, 299), 0) << "the finish screen came first";
     Answer(box, IDOK);
     EXPECT_TRUE(WaitFor([&] { return CountMismatches(p.Grab(), LoadBitmapPixels(art, 220), 535, 299) == 0; }, 10000));
-    EXPECT_EQ(Modules(), ListFiles(folder));
+    EXPECT_EQ(InstalledModules(), ListFiles(folder));
     EXPECT_FALSE(KeyExists(EntryKey));
 }
 

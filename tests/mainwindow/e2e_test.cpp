@@ -11,12 +11,12 @@
 
 #include "tests/mainwindow/a11y_reader.h"
 #include "tests/mainwindow/driver.h"
+#include "tests/mainwindow/machine.h"
 #include "tests/support/testing.h"
 
 namespace {
 
 const char *const Browse = "******** BROWSE ********";
-const char *const Root = "C:\\lvroot";
 
 // Client positions of the installer's layout.
 const POINT InstallButton = {475 + 30, 299 + 9};
@@ -28,72 +28,8 @@ const POINT Link = {458 + 4, 20 + 5};
 const RECT HintLine = {20, 301, 451, 320};
 const RECT LinkBox = {440, 10, 600, 44}; // the link's text and a margin; nothing else is drawn there
 
-std::string Env(const char *name)
-{
-    const char *v = getenv(name);
-    return v ? v : "";
-}
-
-std::string InstallerPath()
-{
-    return WindowsPath(Env("LV_INSTALLER"));
-}
-
-const REGSAM View32 = 0;              // what a 32-bit program sees without flags
-const REGSAM View64 = KEY_WOW64_64KEY; // the 64-bit view (the only view on 32-bit Windows)
-
-void SetString(HKEY root, const std::string &key, const char *name, const std::string &data, REGSAM view = View32)
-{
-    HKEY k;
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(root, key.c_str(), 0, NULL, 0, KEY_WRITE | view, NULL, &k, NULL)) << key;
-    RegSetValueExA(k, name, 0, REG_SZ, (const BYTE *)data.c_str(), (DWORD)data.size() + 1);
-    RegCloseKey(k);
-}
-
-// Every key the installer's scan reads, in both views.
-void ClearMachine()
-{
-    const char *vendors[] = {"Software\\Kestovan", "Software\\Adobe", "Software\\Corel", "Software\\Jasc", "Software\\Xara"};
-    for (REGSAM view : {View32, View64}) {
-        for (const char *v : vendors) {
-            DeleteRegTree(HKEY_CURRENT_USER, v, view);
-            DeleteRegTree(HKEY_LOCAL_MACHINE, v, view);
-        }
-        DeleteRegTree(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\fireworks.exe", view);
-        // What an install registers: the Apps & Features entry, and below, the uninstaller copy.
-        DeleteRegTree(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\KestovanLumivortex", view);
-    }
-    DeleteRegTree(HKEY_CLASSES_ROOT, "PI3.Image");
-    DeleteFileA("C:\\inst581.txt");
-    RemoveTree(InWin64Prefix() ? "C:\\Program Files (x86)\\Kestovan" : "C:\\Program Files\\Kestovan");
-}
-
-class E2E : public testing::Test {
+class E2E : public SeededMachine {
 protected:
-    static void SetUpTestSuite()
-    {
-        art = LoadLibraryExA(InstallerPath().c_str(), NULL, LOAD_LIBRARY_AS_DATAFILE);
-        artifacts = Env("LV_ARTIFACTS") + "/" + Env("LV_ARCH");
-        CreateDirectoryA(WindowsPath(artifacts).c_str(), NULL);
-    }
-    void SetUp() override
-    {
-        ASSERT_TRUE(art) << InstallerPath();
-        ClearMachine();
-        MakeFreshFolder(Root);
-    }
-    void TearDown() override
-    {
-        ClearMachine();
-        RemoveTree(Root);
-        RemoveTree("C:\\Program Files\\Lvtest Editors");
-        RemoveTree("C:\\Program Files (x86)\\Lvtest Editors");
-    }
-    // Saves the window as a test artifact (artifacts/<arch>/<name>.bmp).
-    void Screenshot(const InstallerProcess &p, const std::string &name)
-    {
-        p.Grab().SaveBmp(WindowsPath(artifacts + "/" + name + ".bmp"));
-    }
     bool Shows(const Capture &cap, int id, POINT at)
     {
         return CountMismatches(cap, LoadBitmapPixels(art, id), at.x, at.y) == 0;
@@ -162,14 +98,6 @@ protected:
         Sleep(300);
         return text;
     }
-    std::vector<unsigned char> Payload(int type, const char *name)
-    {
-        HRSRC res = FindResourceA(art, name, MAKEINTRESOURCEA(type));
-        if (!res)
-            return {};
-        const unsigned char *p = (const unsigned char *)LockResource(LoadResource(art, res));
-        return std::vector<unsigned char>(p, p + SizeofResource(art, res));
-    }
     // The module this system's editor runs, in an older build (another byte in its DOS
     // stub), placed in folder as an earlier install left it. Returns its path.
     std::string PlaceOlderModule(const std::string &folder, std::vector<unsigned char> *payload,
@@ -185,21 +113,8 @@ protected:
     }
     // On 64-bit Windows the 64-bit editor holds the 64-bit module; on 32-bit Windows the 32-bit one.
     static const char *HeldName() { return InWin64Prefix() ? "Lumivortex(X64).8bf" : "Lumivortex.8bf"; }
-    // A single Photoshop with its plug-in folder, found through HKCU.
-    std::string SeedOneEditor()
-    {
-        std::string plugins = std::string(Root) + "\\Editor\\Plug-ins";
-        MakeFolders(plugins);
-        SetString(HKEY_CURRENT_USER, "Software\\Adobe\\Photoshop\\9.0", "PluginPath", plugins);
-        return "C:\\Lvroot\\Editor\\Plug-Ins\\Kestovan\\";
-    }
-
-    static HMODULE art;
-    static std::string artifacts;
 };
 
-HMODULE E2E::art;
-std::string E2E::artifacts;
 
 struct Editor {
     HKEY root;
@@ -551,13 +466,8 @@ bool DesktopShellRuns()
 
 TEST_F(E2E, TheLinkOpensTheHelpPage)
 {
-    // The prefix's https handler becomes a recorder of the address it is given.
     std::string record = std::string(Root) + "\\opened.txt";
-    const char *handler = "https\\shell\\open\\command";
-    char saved[1024] = "";
-    LONG cb = sizeof saved;
-    bool hadHandler = RegQueryValueA(HKEY_CLASSES_ROOT, handler, saved, &cb) == ERROR_SUCCESS;
-    SetString(HKEY_CLASSES_ROOT, handler, "", "\"" + WindowsPath(Env("LV_RECORDER")) + "\" \"" + record + "\" \"%1\"");
+    RecordedBrowser browser(record);
     InstallerProcess p(InstallerPath());
     ASSERT_TRUE(p.Start());
     ASSERT_TRUE(p.WaitForMainWindow());
@@ -570,8 +480,6 @@ TEST_F(E2E, TheLinkOpensTheHelpPage)
     std::vector<unsigned char> bytes = ReadFileBytes(record);
     // The desktop shell starts the browser, as the user who is logged on: not the elevated installer.
     EXPECT_EQ("https://www.kestovan.example/help/install\nexplorer.exe", std::string(bytes.begin(), bytes.end()));
-    if (hadHandler)
-        SetString(HKEY_CLASSES_ROOT, handler, "", saved);
 }
 
 TEST_F(E2E, AFolderThatCannotBeWrittenIsReportedAndNoFinishScreenShows)
@@ -804,12 +712,6 @@ protected:
         return {"C:\\Lvroot\\First\\Plug-Ins\\Kestovan\\", "C:\\Lvroot\\Second\\Plug-Ins\\Kestovan\\",
                 a + "\\Kestovan\\", b + "\\Kestovan\\"};
     }
-    std::vector<std::string> ModuleFiles()
-    {
-        if (InWin64Prefix())
-            return {"Lumivortex(X64).8bf", "Lumivortex.8bf"};
-        return {"Lumivortex.8bf"};
-    }
 };
 
 TEST_F(E2EAccess, ScreenReadersOfBothBitnessesReadTheChoosingScreen)
@@ -931,7 +833,7 @@ TEST_F(E2EAccess, AReaderTicksTheCheckBoxAndInstallsThroughTheirDefaultActions)
 
     EXPECT_EQ("do|0\n", RunAccClient(bits64, p.Window(), {"do", "INSTALL"}));
     std::string folder = std::string(Root) + "\\Editor\\Plug-ins\\Kestovan\\";
-    ASSERT_TRUE(WaitFor([&] { return ListFiles(folder) == ModuleFiles(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return ListFiles(folder) == InstalledModules(); }, 5000));
     Capture expected = FinishScreen(before);
     ASSERT_TRUE(WaitFor([&] { return CountScreenMismatches(p.Grab(), expected) == 0; }, 8000));
 
@@ -1106,7 +1008,7 @@ TEST_F(E2EAccess, AKeyboardUserInstallsIntoAnotherFolder)
     }
 
     p.Key(VK_RETURN); // INSTALL, from wherever the focus is
-    ASSERT_TRUE(WaitFor([&] { return ListFiles(seeded[3]) == ModuleFiles(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return ListFiles(seeded[3]) == InstalledModules(); }, 5000));
     EXPECT_FALSE(FolderExists(seeded[2]));
     ASSERT_TRUE(WaitFor([&] { return Shows(p.Grab(), 220, {535, 299}); }, 5000));
     EXPECT_EQ("FINISH", FocusedName(w));
@@ -1136,13 +1038,8 @@ TEST_F(E2EAccess, CancelReachedByTabIsPressedWithSpace)
 TEST_F(E2EAccess, TheLinkIsPressedWithEnterAndTheCheckBoxLeavesEnterToInstall)
 {
     SeedOneEditor();
-    // The prefix's https handler records the address instead of opening a browser.
     std::string record = std::string(Root) + "\\opened.txt";
-    const char *handler = "https\\shell\\open\\command";
-    char saved[1024] = "";
-    LONG cb = sizeof saved;
-    bool hadHandler = RegQueryValueA(HKEY_CLASSES_ROOT, handler, saved, &cb) == ERROR_SUCCESS;
-    SetString(HKEY_CLASSES_ROOT, handler, "", "\"" + WindowsPath(Env("LV_RECORDER")) + "\" \"" + record + "\" \"%1\"");
+    RecordedBrowser browser(record);
     InstallerProcess p(InstallerPath());
     ASSERT_TRUE(p.Start());
     ASSERT_TRUE(p.WaitForMainWindow());
@@ -1154,8 +1051,6 @@ TEST_F(E2EAccess, TheLinkIsPressedWithEnterAndTheCheckBoxLeavesEnterToInstall)
     p.Key(VK_RETURN);
     EXPECT_TRUE(WaitFor([&] { return FileExists(record); }, 15000));
     EXPECT_TRUE(WaitFor([&] { return (ReadAccTree(false, p.Window()).Find(LinkName)->state & STATE_SYSTEM_TRAVERSED) != 0; }, 5000));
-    if (hadHandler)
-        SetString(HKEY_CLASSES_ROOT, handler, "", saved);
     EXPECT_TRUE(p.Running());
     // The user comes back from the browser: the window is in front again, the focus on the link.
     SetForegroundWindow(p.Window());
@@ -1169,7 +1064,7 @@ TEST_F(E2EAccess, TheLinkIsPressedWithEnterAndTheCheckBoxLeavesEnterToInstall)
     ASSERT_EQ(CheckBoxName, FocusedName(p.Window()));
     p.Key(VK_RETURN);
     std::string folder = std::string(Root) + "\\Editor\\Plug-ins\\Kestovan\\";
-    EXPECT_TRUE(WaitFor([&] { return ListFiles(folder) == ModuleFiles(); }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return ListFiles(folder) == InstalledModules(); }, 5000));
     EXPECT_TRUE(WaitFor([&] { return FocusedName(p.Window()) == "FINISH"; }, 5000));
     p.Key(VK_ESCAPE);
     DWORD code = 1;
