@@ -1055,8 +1055,8 @@ TEST_F(E2EAccess, TheLinkIsPressedWithEnterAndTheCheckBoxLeavesEnterToInstall)
     // The user comes back from the browser: the window is in front again, the focus on the link.
     SetForegroundWindow(p.Window());
     EXPECT_TRUE(WaitFor([&] { return GetForegroundWindow() == p.Window(); }, 3000));
-    Sleep(200);
-    EXPECT_EQ(LinkName, FocusedName(p.Window()));
+    // Activation hands the focus back a moment after the window comes to the front.
+    EXPECT_TRUE(WaitFor([&] { return FocusedName(p.Window()) == LinkName; }, 3000)) << FocusedName(p.Window());
     // Enter on the check box installs, as anywhere but a button or the link.
     p.Key(VK_TAB);
     ASSERT_EQ(ListName, FocusedName(p.Window()));
