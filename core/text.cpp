@@ -42,6 +42,15 @@ char *LowerAscii(char *s)
     return s;
 }
 
+const char *PathTail(const char *path)
+{
+    const char *tail = path;
+    for (const char *p = path; *p; p++)
+        if (*p == '\\' || *p == '/')
+            tail = p + 1;
+    return tail;
+}
+
 void FormatTwoDigits(int n, char *text, int cchText)
 {
     char digits[12];

@@ -15,6 +15,9 @@ int TextContains(const char *text, const char *part);
 // Lower-cases the ASCII letters A-Z of s in place; returns s.
 char *LowerAscii(char *s);
 
+// The last component of path: what follows its last backslash or slash (path itself when there is none).
+const char *PathTail(const char *path);
+
 // Writes n (0 or more) in decimal with at least two digits ("%0.2i": 7 -> "07") into
 // text (cchText bytes, terminator included); cuts it to fit.
 void FormatTwoDigits(int n, char *text, int cchText);

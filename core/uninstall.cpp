@@ -61,23 +61,16 @@ static int ReadRecord()
 static void FolderOf(const char *path, char *folder, int cchFolder)
 {
     BufSet(folder, cchFolder, path);
-    char *last = 0;
-    for (char *p = folder; *p; p++)
-        if (*p == '\\')
-            last = p;
-    if (last)
-        *last = 0;
+    char *tail = (char *)PathTail(folder);
+    if (tail > folder)
+        tail[-1] = 0;
 }
 
 // 1 when the last component of folder is the maker's sub-folder "Kestovan".
 static int IsVendorFolder(const char *folder)
 {
-    const char *name = folder;
-    for (const char *p = folder; *p; p++)
-        if (*p == '\\')
-            name = p + 1;
     char lower[16];
-    return BufSet(lower, sizeof lower, name) && strcmp(LowerAscii(lower), "kestovan") == 0;
+    return BufSet(lower, sizeof lower, PathTail(folder)) && strcmp(LowerAscii(lower), "kestovan") == 0;
 }
 
 // Appends each distinct folder of Removals, one a line.
@@ -220,8 +213,8 @@ static void DeleteUninstaller(const char *copy)
 static void AppendNumber(char *text, int cchText, DWORD n)
 {
     char digits[16];
-    FormatTwoDigits((int)(n & 0x7FFFFFFF), digits, sizeof digits);
-    BufAppend(text, cchText, n < 10 ? digits + 1 : digits); // no leading zero
+    wsprintfA(digits, "%lu", n); // 10 digits at most
+    BufAppend(text, cchText, digits);
 }
 
 // A running program cannot delete its own file: a copy in the temp folder does it once this

@@ -72,14 +72,12 @@ void ComposeInstallReport(char *text, int cchText, const char *folder, const Pay
 // The last component of folder ("C:\\Editor\\Plug-ins\\Kestovan\\" -> "Kestovan").
 static void LastFolderName(const char *folder, char *name, int cchName)
 {
-    int end = lstrlenA(folder);
-    while (end > 0 && folder[end - 1] == '\\')
-        end--;
-    int start = end;
-    while (start > 0 && folder[start - 1] != '\\')
-        start--;
-    int cch = end - start + 1 < cchName ? end - start + 1 : cchName;
-    lstrcpynA(name, folder + start, cch);
+    char path[PathBufSize];
+    BufSet(path, sizeof path, folder);
+    int end = lstrlenA(path);
+    while (end > 0 && path[end - 1] == '\\')
+        path[--end] = 0;
+    BufSet(name, cchName, PathTail(path));
 }
 
 void ComposeFolderReport(char *text, int cchText, const char *folder, int problem, DWORD error)

@@ -168,9 +168,7 @@ static int PartialNameBeside(const char *target, int attempt, char *partial, int
     if (!BufSet(partial, cchPartial, target))
         return 0;
     int length = lstrlenA(partial);
-    int nameStart = length;
-    while (nameStart > 0 && partial[nameStart - 1] != '\\' && partial[nameStart - 1] != '/')
-        nameStart--;
+    int nameStart = (int)(PathTail(partial) - partial);
     int replaced = length - nameStart < 3 ? length - nameStart : 3;
     if (replaced == 0)
         return 0;
