@@ -498,10 +498,17 @@ TEST_F(Deploy, SilentInstallsShowNoWindowAndInstallIntoTheFirstOrTheGivenFolder)
     EXPECT_FALSE(FolderExists(given + "\\Kestovan"));
     EXPECT_EQ(given + "\\", ReadText("InstallLocation"));
 
-    // A relative folder is taken from the working folder (C:\ here) and recorded in full.
-    EXPECT_EQ(Done, RunSetup("/S /D=lvroot\\Relative").code);
-    EXPECT_EQ(InstalledModules(), ListFiles(std::string(Root) + "\\Relative"));
-    EXPECT_EQ(std::string(Root) + "\\Relative\\", ReadText("InstallLocation"));
+    // A relative folder is refused (the working folder, C:\ here, is not used); the given one stays the latest.
+    run = RunSetup("/S /D=lvroot\\Relative");
+    EXPECT_EQ(InvalidParameter, run.code);
+    EXPECT_EQ(0, run.windows);
+    EXPECT_FALSE(FolderExists(std::string(Root) + "\\Relative"));
+    EXPECT_EQ(given + "\\", ReadText("InstallLocation"));
+
+    // "." and ".." are resolved, "/" made "\", and the full form is recorded.
+    EXPECT_EQ(Done, RunSetup("/S /D=" + std::string(Root) + "\\My Plug-ins\\.\\..\\My Plug-ins/Full").code);
+    EXPECT_EQ(InstalledModules(), ListFiles(std::string(Root) + "\\My Plug-ins\\Full"));
+    EXPECT_EQ(std::string(Root) + "\\My Plug-ins\\Full\\", ReadText("InstallLocation"));
 
     // The payload-kind rule of the window: a "(64" folder gets the 64-bit module only.
     if (InWin64Prefix()) {
@@ -523,8 +530,9 @@ TEST_P(DeployFailures, EndSilentlyWithTheirCode)
 {
     const FailureCase &c = GetParam();
     std::string args = c.args;
-    if (args == "held" || args == "registration")
-        SeedOneEditor();
+    std::string seeded; // a refused line must not install here either
+    if (args == "held" || args == "registration" || c.code == InvalidParameter)
+        seeded = SeedOneEditor();
     if (args == "second") {
         InstallerProcess window(InstallerPath());
         ASSERT_TRUE(window.Start());
@@ -561,6 +569,12 @@ TEST_P(DeployFailures, EndSilentlyWithTheirCode)
     }
     if (c.code == InvalidParameter || c.code == NoFolder)
         EXPECT_FALSE(KeyExists(EntryKey));
+    if (c.code == InvalidParameter) {
+        EXPECT_FALSE(FolderExists(seeded)) << c.args;
+        EXPECT_FALSE(FileExists(UninstallerCopy())) << c.args;
+        for (const std::string &m : InstalledModules())
+            EXPECT_FALSE(FileExists("C:\\" + m)) << c.args << ": written into the root of C:";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Silent, DeployFailures,
@@ -570,6 +584,15 @@ INSTANTIATE_TEST_SUITE_P(Silent, DeployFailures,
         FailureCase{"UnknownSwitch", "/S /X", InvalidParameter},
         FailureCase{"UnknownSwitchFirst", "/quiet /S", InvalidParameter},
         FailureCase{"NoFolderAfterD", "/S /D=", InvalidParameter},
+        FailureCase{"NoFolderBeforeS", "/D= /S", InvalidParameter}, // an empty variable in a script: no window
+        FailureCase{"RelativeFolder", "/S /D=lvroot", InvalidParameter},
+        FailureCase{"DriveRelativeFolder", "/S /D=C:lvroot", InvalidParameter},
+        FailureCase{"DevicePath", "/S /D=\\\\.\\C:", InvalidParameter},
+        FailureCase{"DevicePathWithSlashes", "/S /D=//./C:/", InvalidParameter},
+        FailureCase{"NamespacePath", "/S /D=\\\\?\\C:\\lvroot", InvalidParameter},
+        FailureCase{"DeviceName", "/S /D=C:\\lvroot\\con.txt", InvalidParameter},
+        FailureCase{"CharacterNoFolderHolds", "/S /D=C:\\lvroot\\a|b", InvalidParameter},
+        FailureCase{"CleanupWithOtherSwitches", "/uninstall /S /cleanup=4", InvalidParameter},
         FailureCase{"FolderWithUninstall", "/uninstall /S /D=C:\\lvroot", InvalidParameter},
         FailureCase{"SecondCopy", "second", AlreadyRunning},
         FailureCase{"NoEntryWritten", "registration", NotRegistered}),
@@ -586,6 +609,35 @@ TEST_F(Deploy, AnUnknownSwitchInAStartWithAWindowIsNamed)
     EXPECT_NE(std::string::npos, text.find("/uninstall")) << text;
     Answer(box, IDOK);
     EXPECT_EQ(InvalidParameter, setup.Finish());
+}
+
+// A /D= folder that cannot be used, in a start with a window: named, with what is wrong with it.
+TEST_F(Deploy, AFolderThatCannotBeUsedInAStartWithAWindowIsNamed)
+{
+    SeedOneEditor();
+    const struct {
+        const char *folder;
+        const char *why;
+    } cases[] = {
+        {"lvroot\\Relative", "it is not a full path."},
+        {"\\\\.\\C:", "it names a device or a system path, not a folder."},
+    };
+    for (const auto &c : cases) {
+        Started setup("\"" + InstallerPath() + "\" /D=" + c.folder);
+        ASSERT_TRUE(setup.Running());
+        HWND box = WaitForBox("folder-refused");
+        ASSERT_TRUE(box) << c.folder;
+        EXPECT_FALSE(MainWindowOf(setup.Pid())) << "the window opened";
+        std::string text = MessageBoxText(box);
+        EXPECT_NE(std::string::npos, text.find(std::string("cannot install into the folder \"") + c.folder +
+                                               "\" given with /D=: " + c.why))
+            << text;
+        EXPECT_NE(std::string::npos, text.find("full path, such as C:\\Plug-ins or \\\\server\\share\\Plug-ins")) << text;
+        Answer(box, IDOK);
+        EXPECT_EQ(InvalidParameter, setup.Finish()) << c.folder;
+    }
+    EXPECT_FALSE(KeyExists(EntryKey));
+    EXPECT_FALSE(FolderExists(std::string(Root) + "\\Relative"));
 }
 
 // Apps & Features starts the uninstaller while the setup program's window is open.
