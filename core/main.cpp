@@ -140,6 +140,26 @@ static void ShowRefusal(const CommandLine *cmd)
     MessageBoxA(NULL, text, "Lumivortex Setup", MB_OK | MB_ICONERROR);
 }
 
+// 1 when the uninstaller the Apps & Features entry starts is the program of another process that
+// has not ended: made by Apps & Features or a package manager before this process took the mutex,
+// and not yet at the mutex itself (or it would hold it, or have ended on seeing ours). Windows does
+// not let a program's file be opened for writing while it is mapped as a process's image, from
+// process creation (even suspended) to its end. Reads the registry and opens one file: no measurable
+// start-up cost, and none without an entry. Started from that copy itself, this cannot tell: 0.
+static int UninstallerStarting()
+{
+    char uninstaller[MAX_PATH];
+    if (!EntryUninstaller(uninstaller, sizeof uninstaller))
+        return 0;
+    HANDLE file = CreateFileA(uninstaller, FILE_WRITE_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file); // nothing written
+        return 0;
+    }
+    return GetLastError() == ERROR_SHARING_VIOLATION && !IsRunningProgram(uninstaller);
+}
+
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR args, int)
 {
     RestrictDllSearch();
@@ -161,6 +181,18 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR args, int)
         // Apps & Features to remove the plug-in is told why nothing happens.
         if (action == ACTION_UNINSTALL && !cmd.silent)
             MessageBoxA(NULL, "Lumivortex Setup is running. Please close it, then remove the plug-in again.",
+                        "Lumivortex Setup", MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND);
+        return EXIT_ALREADY_RUNNING;
+    }
+    // An uninstaller started before this install goes first: the install would fail to replace it
+    // and it would then remove what was just installed. The mutex goes before the message, so that
+    // the uninstaller does not end on finding it.
+    if ((action == ACTION_INSTALL || action == ACTION_WINDOW) && UninstallerStarting()) {
+        ReleaseMutex(mutex);
+        CloseHandle(mutex);
+        if (!cmd.silent)
+            MessageBoxA(NULL, "The Lumivortex uninstaller is running. Please wait until it has finished, then start "
+                              "Lumivortex Setup again.",
                         "Lumivortex Setup", MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND);
         return EXIT_ALREADY_RUNNING;
     }

@@ -122,16 +122,16 @@ HWND MainWindowOf(DWORD pid)
     return search.found;
 }
 
-// A program started from working folder C:\\ with a whole command line.
+// A program started from working folder C:\\ with a whole command line (flags: CreateProcess's).
 class Started {
 public:
-    explicit Started(const std::string &cmd)
+    explicit Started(const std::string &cmd, DWORD flags = 0)
     {
         STARTUPINFOA si = {};
         si.cb = sizeof si;
         std::vector<char> line(cmd.begin(), cmd.end());
         line.push_back(0);
-        if (!CreateProcessA(NULL, line.data(), NULL, NULL, FALSE, 0, NULL, "C:\\", &si, &pi_))
+        if (!CreateProcessA(NULL, line.data(), NULL, NULL, FALSE, flags, NULL, "C:\\", &si, &pi_))
             pi_ = PROCESS_INFORMATION();
     }
     ~Started()
@@ -144,6 +144,7 @@ public:
         }
     }
     bool Running() const { return pi_.hProcess != 0; }
+    bool Resume() const { return pi_.hThread && ResumeThread(pi_.hThread) != (DWORD)-1; } // one started CREATE_SUSPENDED
     DWORD Pid() const { return pi_.dwProcessId; }
     HANDLE Process() const { return pi_.hProcess; }
     // Waits up to ms for the end; the exit code, or 0xFFFFFFFF when it did not end.
@@ -638,6 +639,50 @@ TEST_F(Deploy, AFolderThatCannotBeUsedInAStartWithAWindowIsNamed)
     }
     EXPECT_FALSE(KeyExists(EntryKey));
     EXPECT_FALSE(FolderExists(std::string(Root) + "\\Relative"));
+}
+
+// An uninstaller that Apps & Features or a package manager has started but that has not reached
+// its single-instance check yet (held suspended here) when an install starts: the install ends
+// with 1618 before touching anything, and the uninstaller then completes.
+TEST_F(Deploy, AnInstallWhileTheUninstallerIsStartingEndsWithItsCodeAndChangesNothing)
+{
+    std::string folder = SeedOneEditor();
+    ASSERT_EQ(Done, RunSetup("/S").code);
+    std::vector<std::string> recorded = RecordedFiles();
+    std::string other = std::string(Root) + "\\Other";
+    Started uninstaller("\"" + UninstallerCopy() + "\" /uninstall /S", CREATE_SUSPENDED);
+    ASSERT_TRUE(uninstaller.Running());
+
+    RunResult run = RunSetup("/S /D=" + other);
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(AlreadyRunning, run.code);
+    EXPECT_EQ(0, run.windows);
+    EXPECT_FALSE(FolderExists(other));
+    EXPECT_EQ(recorded, RecordedFiles());
+    EXPECT_EQ(folder, ReadText("InstallLocation"));
+    EXPECT_EQ(InstalledModules(), ListFiles(folder));
+
+    // The window says so before it shows, and ends the same way.
+    {
+        Started window("\"" + InstallerPath() + "\"");
+        ASSERT_TRUE(window.Running());
+        HWND box = WaitForBox("install-while-uninstalling");
+        ASSERT_TRUE(box);
+        EXPECT_EQ("The Lumivortex uninstaller is running. Please wait until it has finished, then start Lumivortex "
+                  "Setup again.",
+                  MessageBoxText(box));
+        EXPECT_FALSE(MainWindowOf(window.Pid()));
+        Answer(box, IDOK);
+        EXPECT_EQ(AlreadyRunning, window.Finish());
+    }
+    EXPECT_EQ(InstalledModules(), ListFiles(folder));
+
+    ASSERT_TRUE(uninstaller.Resume());
+    EXPECT_EQ(Done, uninstaller.Finish(30000));
+    EXPECT_FALSE(FolderExists(folder));
+    EXPECT_FALSE(FolderExists(other));
+    EXPECT_FALSE(KeyExists(EntryKey));
+    EXPECT_TRUE(UninstallerGone());
 }
 
 // Apps & Features starts the uninstaller while the setup program's window is open.
