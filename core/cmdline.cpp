@@ -45,9 +45,132 @@ static int Refuse(CommandLine *cmd, const char *word, int len)
     return cmd->action = ACTION_REFUSED;
 }
 
+static int IsSeparator(char c)
+{
+    return c == '\\' || c == '/';
+}
+
+// 1 when the len characters at name are a name Windows keeps for a device in every folder:
+// CON, PRN, AUX, NUL, COM0-9, LPT0-9 (and with the superscript digits 1-3 of code page 1252),
+// CONIN$, CONOUT$. Windows ignores what follows a dot, and blanks before it ("nul .txt" is NUL).
+static int IsDeviceName(const char *name, int len)
+{
+    int start = 0;
+    while (start < len && IsBlank(name[start]))
+        start++;
+    int end = start;
+    while (end < len && name[end] != '.')
+        end++;
+    while (end > start && IsBlank(name[end - 1]))
+        end--;
+    const char *base = name + start;
+    int n = end - start;
+    static const char *const Names[] = {"con", "prn", "aux", "nul", "conin$", "conout$"};
+    for (const char *device : Names)
+        if (SwitchIs(base, n, device))
+            return 1;
+    if (n != 4 || !(SwitchIs(base, 3, "com") || SwitchIs(base, 3, "lpt")))
+        return 0;
+    unsigned char digit = (unsigned char)base[3];
+    return (digit >= '0' && digit <= '9') || digit == 0xB9 || digit == 0xB2 || digit == 0xB3;
+}
+
+// 1 when the len characters at name are dots only ("." or ".."): no server or share name.
+static int IsDotsOnly(const char *name, int len)
+{
+    for (int i = 0; i < len; i++)
+        if (name[i] != '.')
+            return 0;
+    return 1;
+}
+
+// Checks each component of the len characters at path (from a drive root or a UNC server on):
+// characters a file name cannot hold, device names. colonAt: the one colon allowed (the drive's), or -1.
+static int CheckComponents(const char *path, int len, int colonAt)
+{
+    int problem = GIVEN_OK;
+    for (int i = 0; i < len; i++) {
+        unsigned char c = (unsigned char)path[i];
+        if (c < 32 || c == '<' || c == '>' || c == '"' || c == '|' || c == '?' || c == '*' || (c == ':' && i != colonAt))
+            return GIVEN_BAD_CHARACTER;
+    }
+    for (int start = 0; start < len;) {
+        int end = start;
+        while (end < len && !IsSeparator(path[end]))
+            end++;
+        if (IsDeviceName(path + start, end - start))
+            problem = GIVEN_DEVICE;
+        start = end + 1;
+    }
+    return problem;
+}
+
+// The server and share of a UNC path (after its leading \\), each a name of its own.
+static int CheckUncRoot(const char *path, int len)
+{
+    int server = 0;
+    while (server < len && !IsSeparator(path[server]))
+        server++;
+    int share = server + 1;
+    while (share < len && !IsSeparator(path[share]))
+        share++;
+    if (server == 0 || server >= len || share == server + 1 || IsDotsOnly(path, server) ||
+        IsDotsOnly(path + server + 1, share - server - 1))
+        return GIVEN_NOT_FULL;
+    // \\server\pipe\name and \\server\mailslot\name reach a pipe or mailslot, not a folder.
+    if (SwitchIs(path + server + 1, share - server - 1, "pipe") ||
+        SwitchIs(path + server + 1, share - server - 1, "mailslot"))
+        return GIVEN_DEVICE;
+    return GIVEN_OK;
+}
+
+int CheckFolderPath(const char *folder, int len)
+{
+    int blanks = 0;
+    while (blanks < len && IsBlank(folder[blanks]))
+        blanks++;
+    if (blanks == len)
+        return GIVEN_MISSING;
+    if (blanks > 0)
+        return GIVEN_NOT_FULL; // as Windows would take it: relative to the working folder
+    // \\.\ and \\?\ (Windows takes / for \ in them) lead to devices and to paths Windows does not
+    // check or normalise; \??\ is the system's own namespace.
+    if (len >= 3 && IsSeparator(folder[0]) &&
+        ((IsSeparator(folder[1]) && (folder[2] == '.' || folder[2] == '?') && (len == 3 || IsSeparator(folder[3]))) ||
+         (folder[1] == '?' && folder[2] == '?' && (len == 3 || IsSeparator(folder[3])))))
+        return GIVEN_DEVICE;
+    int drive = len >= 2 && ((folder[0] >= 'A' && folder[0] <= 'Z') || (folder[0] >= 'a' && folder[0] <= 'z')) &&
+                folder[1] == ':';
+    int problem;
+    if (drive && len >= 3 && folder[2] == '\\') {
+        problem = CheckComponents(folder, len, 1);
+    } else if (len >= 2 && folder[0] == '\\' && folder[1] == '\\') {
+        problem = CheckComponents(folder + 2, len - 2, -1);
+        if (problem == GIVEN_OK)
+            problem = CheckUncRoot(folder + 2, len - 2);
+    } else {
+        problem = CheckComponents(folder, len, drive ? 1 : -1); // C:Plug-ins is relative to C:'s working folder
+        if (problem == GIVEN_OK)
+            problem = GIVEN_NOT_FULL;
+    }
+    return problem;
+}
+
+int FullFolderPath(const char *folder, char *full, int cchFull)
+{
+    DWORD cch = GetFullPathNameA(folder, (DWORD)cchFull, full, NULL);
+    if (cch == 0 || cch >= (DWORD)cchFull - 1) {
+        if (cchFull > 0)
+            full[0] = 0;
+        return cch == 0 ? GIVEN_NOT_FULL : GIVEN_TOO_LONG;
+    }
+    return CheckFolderPath(full, (int)cch);
+}
+
 // /D= takes everything after it: the folder may hold blanks and is not quoted.
 // A folder in quotes, or the whole switch in quotes (as a shell passes an argument with
-// blanks), is taken without them.
+// blanks), is taken without them. Returns the GivenFolderProblem; a folder refused is kept
+// (cut to fit) to be named.
 static int TakeFolder(CommandLine *cmd, const char *rest, int quotedSwitch)
 {
     int len = lstrlenA(rest);
@@ -59,23 +182,26 @@ static int TakeFolder(CommandLine *cmd, const char *rest, int quotedSwitch)
     } else if (quotedSwitch && len > 0 && rest[len - 1] == '"') {
         len--;
     }
-    if (len == 0)
-        return 0;
+    int problem = CheckFolderPath(rest, len);
     // Room for the backslash the installer appends, as for a browsed folder.
-    if (len >= PathBufSize - 1) {
+    if (problem == GIVEN_OK && len >= PathBufSize - 1) {
         cmd->folderTooLong = 1;
-        return 1;
+        return problem;
     }
-    for (int i = 0; i < len; i++)
+    int n = problem == GIVEN_MISSING ? 0 : len < PathBufSize - 1 ? len : PathBufSize - 1;
+    for (int i = 0; i < n; i++)
         cmd->folder[i] = rest[i];
-    cmd->folder[len] = 0;
-    return 1;
+    cmd->folder[n] = 0;
+    return problem;
 }
 
 int ParseCommandLine(const char *args, CommandLine *cmd)
 {
     ZeroMemory(cmd, sizeof *cmd);
-    int uninstall = 0, hasFolder = 0, refused = 0;
+    int uninstall = 0, hasFolder = 0, refused = 0, words = 0;
+    const char *cleanup = 0; // the /cleanup= switch, honoured only alone
+    int cleanupLen = 0;
+    DWORD cleanupPid = 0;
     const char *p = args ? args : "";
     for (;;) {
         while (IsBlank(*p))
@@ -86,23 +212,41 @@ int ParseCommandLine(const char *args, CommandLine *cmd)
         while (*p && !IsBlank(*p))
             p++;
         int len = (int)(p - word);
+        words++;
         int quoted = word[0] == '"' && len >= 4 && SwitchIs(word + 1, 3, "/d=");
-        if (quoted || (len >= 3 && SwitchIs(word, 3, "/d="))) {
-            if (!TakeFolder(cmd, word + 3 + quoted, quoted) && !refused++)
+        if (len == 3 && SwitchIs(word, 3, "/d=")) {
+            // Nothing, or a blank, after /D= (an empty variable in a script): no folder. What
+            // follows is read as switches, so that "/D= /S" is refused silently.
+            if (!refused++) {
                 Refuse(cmd, word, len);
+                cmd->folderProblem = GIVEN_MISSING;
+            }
+            hasFolder = 1;
+        } else if (quoted || (len >= 3 && SwitchIs(word, 3, "/d="))) {
+            int problem = TakeFolder(cmd, word + 3 + quoted, quoted);
+            if (problem != GIVEN_OK && !refused++) {
+                Refuse(cmd, "/D=", 3);
+                cmd->folderProblem = problem;
+            }
             hasFolder = 1;
             break;
         } else if (SwitchIs(word, len, "/s")) {
             cmd->silent = 1;
         } else if (SwitchIs(word, len, "/uninstall")) {
             uninstall = 1;
-        } else if (len > 9 && SwitchIs(word, 9, "/cleanup=") && (cmd->cleanupPid = ParsePid(word + 9, len - 9)) != 0) {
-            cmd->action = ACTION_CLEANUP;
-            return cmd->action;
+        } else if (len > 9 && SwitchIs(word, 9, "/cleanup=") && (cleanupPid = ParsePid(word + 9, len - 9)) != 0) {
+            cleanup = word;
+            cleanupLen = len;
         } else if (!refused++) {
             Refuse(cmd, word, len); // the first unknown one is named; /S later on still counts
         }
     }
+    if (cleanup && words == 1) {
+        cmd->cleanupPid = cleanupPid;
+        return cmd->action = ACTION_CLEANUP;
+    }
+    if (cleanup && !refused)
+        refused = Refuse(cmd, cleanup, cleanupLen); // the internal switch, with others: a mistake or a trick
     if (!refused && uninstall && hasFolder)
         refused = Refuse(cmd, "/D=", 3); // the plug-in is removed from where it was installed
     if (refused)

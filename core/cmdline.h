@@ -10,7 +10,7 @@ enum ExitCode {
     EXIT_DONE = 0,
     EXIT_NO_FOLDER = ERROR_PATH_NOT_FOUND,           // 3: no plug-in folder found and none given, or it cannot be used
     EXIT_FILE_IN_USE = ERROR_SHARING_VIOLATION,      // 32: a running program holds a plug-in module
-    EXIT_INVALID_PARAMETER = ERROR_INVALID_PARAMETER, // 87: an unknown switch, or /D= without a folder
+    EXIT_INVALID_PARAMETER = ERROR_INVALID_PARAMETER, // 87: an unknown switch, a /D= folder refused, /cleanup= with others
     EXIT_DISK_FULL = ERROR_DISK_FULL,                // 112: a file could not be written for want of room
     EXIT_NOT_REGISTERED = ERROR_CANTWRITE,           // 1013: installed, but no Apps & Features entry
     EXIT_CANCELLED = ERROR_INSTALL_USEREXIT,         // 1602: the user closed the window or answered No
@@ -25,14 +25,25 @@ enum CommandAction {
     ACTION_INSTALL,   // /S: install without a window
     ACTION_UNINSTALL, // /uninstall, quiet with /S
     ACTION_CLEANUP,   // /cleanup=<pid>: the temporary copy that removes the uninstaller after process pid ends
-    ACTION_REFUSED    // an unknown switch or /D= without a folder: see CommandLine::refused
+    ACTION_REFUSED    // an unknown switch, a /D= folder it cannot take, /cleanup= with others: see CommandLine::refused
+};
+
+// What is wrong with a /D= folder (CheckFolderPath).
+enum GivenFolderProblem {
+    GIVEN_OK,
+    GIVEN_MISSING,       // nothing, or a blank, after /D=
+    GIVEN_NOT_FULL,      // relative (Plug-ins), drive-relative (C:Plug-ins), without a drive (\Plug-ins), \\server alone
+    GIVEN_DEVICE,        // a device or namespace path (\\.\, \\?\, \??\), a device name (NUL, COM1, ...), a pipe share
+    GIVEN_BAD_CHARACTER, // < > " | ? * or a control character, or a colon other than the drive's
+    GIVEN_TOO_LONG       // FullFolderPath only: longer than the installer's paths hold (not refused: see folderTooLong)
 };
 
 struct CommandLine {
     int action;                        // CommandAction
     int silent;                        // /S: no window, no message
-    char folder[PathBufSize];          // /D=<folder>, as given; empty when there is none
+    char folder[PathBufSize];          // /D=<folder>, as given (cut to fit when refused); empty when there is none
     int folderTooLong;                 // /D= named a folder longer than the installer's paths hold
+    int folderProblem;                 // GivenFolderProblem: why /D= was refused, when it is the switch named
     DWORD cleanupPid;                  // ACTION_CLEANUP: the process to wait for
     char refused[SwitchTextSize];      // ACTION_REFUSED: the switch as typed (cut to fit)
 };
@@ -41,8 +52,19 @@ extern char GivenFolder[PathBufSize]; // /D=<folder> of a start with a window: l
 
 // Reads the arguments (the command line without the program's name). Switches are
 // case-insensitive and separated by blanks; /D= takes the rest of the line, unquoted,
-// blanks included (trailing ones dropped). Returns cmd->action.
+// blanks included (trailing ones dropped), and must name a folder CheckFolderPath accepts;
+// /cleanup= is taken only alone. Returns cmd->action.
 int ParseCommandLine(const char *args, CommandLine *cmd);
+
+// GIVEN_OK when the len characters at folder are a full path the installer may write into: a
+// drive path (C:\...) or a UNC path (\\server\share...), rooted with backslashes, that names no
+// device and holds no character a folder name cannot; else the GivenFolderProblem.
+int CheckFolderPath(const char *folder, int len);
+
+// The full form of an accepted /D= folder (GetFullPathNameA: "." and ".." resolved, "/" made "\")
+// into full (cchFull bytes, with room left for a trailing backslash), checked again; GIVEN_OK,
+// the GivenFolderProblem of the full form, or GIVEN_TOO_LONG.
+int FullFolderPath(const char *folder, char *full, int cchFull);
 
 // The exit code of the latest install (PayloadRecords) that returned result (InstallResult).
 int InstallExitCode(int result);

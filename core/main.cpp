@@ -59,16 +59,15 @@ static int RunWindow()
     return InstallDone ? EXIT_DONE : EXIT_CANCELLED;
 }
 
-// /S: the folder the window would preselect, or the /D= folder used as a browsed one (as given,
-// made when only its last level is missing), with the window's payload rule. No window, no message.
+// /S: the folder the window would preselect, or the /D= folder used as a browsed one (its full
+// form, made when only its last level is missing), with the window's payload rule. No window, no message.
 static int InstallSilently(const CommandLine *cmd)
 {
     if (cmd->folderTooLong)
         return EXIT_NO_FOLDER;
     if (cmd->folder[0]) {
-        // The record holds full paths: a relative folder is taken from the working folder.
-        DWORD cch = GetFullPathNameA(cmd->folder, sizeof ChosenFolder, ChosenFolder, NULL);
-        if (cch == 0 || cch >= sizeof ChosenFolder || !AddTrailingBackslash(ChosenFolder, sizeof ChosenFolder))
+        if (!BufSet(ChosenFolder, sizeof ChosenFolder, cmd->folder) ||
+            !AddTrailingBackslash(ChosenFolder, sizeof ChosenFolder))
             return EXIT_NO_FOLDER;
     } else {
         ScanHostFolders();
@@ -83,16 +82,82 @@ static int InstallSilently(const CommandLine *cmd)
     return code;
 }
 
-static void ShowRefusal(const char *refused)
+// Puts the full form of the /D= folder into cmd->folder: the record holds full paths, and the
+// check is made again on what Windows will use. A folder that is no longer acceptable then
+// refuses the line; one too long for the installer's paths is marked as in the parser.
+static void TakeFullFolder(CommandLine *cmd)
 {
-    char text[512];
-    BufSet(text, sizeof text, "Lumivortex Setup does not know the switch \"");
-    BufAppend(text, sizeof text, refused);
-    BufAppend(text, sizeof text, "\", or cannot use it here.\n\nIt takes:\n"
+    if (cmd->action == ACTION_REFUSED || !cmd->folder[0])
+        return;
+    char full[PathBufSize];
+    int problem = FullFolderPath(cmd->folder, full, sizeof full);
+    if (problem == GIVEN_OK) {
+        BufSet(cmd->folder, sizeof cmd->folder, full);
+    } else if (problem == GIVEN_TOO_LONG) {
+        cmd->folder[0] = 0;
+        cmd->folderTooLong = 1;
+    } else {
+        cmd->action = ACTION_REFUSED;
+        cmd->folderProblem = problem;
+        BufSet(cmd->refused, sizeof cmd->refused, "/D=");
+    }
+}
+
+// What is wrong with a /D= folder, after "... cannot install into "<folder>": ".
+static const char *FolderProblemText(int problem)
+{
+    if (problem == GIVEN_DEVICE)
+        return "it names a device or a system path, not a folder.";
+    if (problem == GIVEN_BAD_CHARACTER)
+        return "a folder name cannot hold the characters < > \" | ? *, a control character, or a colon other than "
+               "the drive's.";
+    return "it is not a full path.";
+}
+
+static void ShowRefusal(const CommandLine *cmd)
+{
+    char text[1024];
+    if (cmd->folderProblem == GIVEN_MISSING) {
+        BufSet(text, sizeof text, "Lumivortex Setup was given the switch /D= without a folder.\n\n");
+    } else if (cmd->folderProblem != GIVEN_OK) {
+        BufSet(text, sizeof text, "Lumivortex Setup cannot install into the folder \"");
+        BufAppend(text, sizeof text, cmd->folder);
+        BufAppend(text, sizeof text, "\" given with /D=: ");
+        BufAppend(text, sizeof text, FolderProblemText(cmd->folderProblem));
+        BufAppend(text, sizeof text, "\n\n");
+    } else {
+        BufSet(text, sizeof text, "Lumivortex Setup does not know the switch \"");
+        BufAppend(text, sizeof text, cmd->refused);
+        BufAppend(text, sizeof text, "\", or cannot use it here.\n\n");
+    }
+    if (cmd->folderProblem != GIVEN_OK)
+        BufAppend(text, sizeof text, "Please give the folder as a full path, such as C:\\Plug-ins or "
+                                     "\\\\server\\share\\Plug-ins.\n\n");
+    BufAppend(text, sizeof text, "It takes:\n"
                                  "/S: install without asking\n"
                                  "/D=folder: install into this folder (last on the line, without quotes)\n"
                                  UNINSTALL_SWITCH ": remove the plug-in; with /S, without asking");
     MessageBoxA(NULL, text, "Lumivortex Setup", MB_OK | MB_ICONERROR);
+}
+
+// 1 when the uninstaller the Apps & Features entry starts is the program of another process that
+// has not ended: made by Apps & Features or a package manager before this process took the mutex,
+// and not yet at the mutex itself (or it would hold it, or have ended on seeing ours). Windows does
+// not let a program's file be opened for writing while it is mapped as a process's image, from
+// process creation (even suspended) to its end. Reads the registry and opens one file: no measurable
+// start-up cost, and none without an entry. Started from that copy itself, this cannot tell: 0.
+static int UninstallerStarting()
+{
+    char uninstaller[MAX_PATH];
+    if (!EntryUninstaller(uninstaller, sizeof uninstaller))
+        return 0;
+    HANDLE file = CreateFileA(uninstaller, FILE_WRITE_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file); // nothing written
+        return 0;
+    }
+    return GetLastError() == ERROR_SHARING_VIOLATION && !IsRunningProgram(uninstaller);
 }
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR args, int)
@@ -102,9 +167,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR args, int)
     int action = ParseCommandLine(args, &cmd);
     if (action == ACTION_CLEANUP)
         return RemoveUninstallerAfter(cmd.cleanupPid); // the uninstaller's temporary copy: no mutex, it waits for it
-    if (action == ACTION_REFUSED) {
+    TakeFullFolder(&cmd);
+    if (cmd.action == ACTION_REFUSED) {
         if (!cmd.silent)
-            ShowRefusal(cmd.refused);
+            ShowRefusal(&cmd);
         return EXIT_INVALID_PARAMETER;
     }
     // The mutex name, not its ownership, tells a second copy that one runs; a script
@@ -118,6 +184,18 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR args, int)
                         "Lumivortex Setup", MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND);
         return EXIT_ALREADY_RUNNING;
     }
+    // An uninstaller started before this install goes first: the install would fail to replace it
+    // and it would then remove what was just installed. The mutex goes before the message, so that
+    // the uninstaller does not end on finding it.
+    if ((action == ACTION_INSTALL || action == ACTION_WINDOW) && UninstallerStarting()) {
+        ReleaseMutex(mutex);
+        CloseHandle(mutex);
+        if (!cmd.silent)
+            MessageBoxA(NULL, "The Lumivortex uninstaller is running. Please wait until it has finished, then start "
+                              "Lumivortex Setup again.",
+                        "Lumivortex Setup", MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND);
+        return EXIT_ALREADY_RUNNING;
+    }
     AppInstance = instance;
     int code;
     if (action == ACTION_INSTALL) {
@@ -125,10 +203,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR args, int)
     } else if (action == ACTION_UNINSTALL) {
         code = RunUninstall(cmd.silent);
     } else {
-        // Listed as a full path, as a browsed folder is, so the record holds full paths too.
-        DWORD cch = cmd.folder[0] ? GetFullPathNameA(cmd.folder, sizeof GivenFolder, GivenFolder, NULL) : 0;
-        if (cch >= sizeof GivenFolder)
-            GivenFolder[0] = 0; // too long for the list: the window starts as without it
+        // Listed as a full path, as a browsed folder is, so the record holds full paths too; a
+        // folder too long for the list is left out: the window starts as without it.
+        BufSet(GivenFolder, sizeof GivenFolder, cmd.folder);
         code = RunWindow();
     }
     ReleaseMutex(mutex);

@@ -247,3 +247,26 @@ DWORD RegisterInstall(const char *folder, char *why, int cchWhy)
     }
     return error;
 }
+
+int EntryUninstaller(char *path, int cchPath)
+{
+    HKEY entry;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, UNINSTALL_KEY, 0, KEY_READ, &entry) != ERROR_SUCCESS)
+        return 0;
+    char text[MAX_PATH + 32];
+    DWORD cb = sizeof text - 1, type = 0;
+    LONG r = RegQueryValueExA(entry, "UninstallString", NULL, &type, (BYTE *)text, &cb);
+    RegCloseKey(entry);
+    if (r != ERROR_SUCCESS || type != REG_SZ)
+        return 0;
+    text[cb < sizeof text ? cb : sizeof text - 1] = 0;
+    if (text[0] != '"')
+        return 0;
+    char *end = text + 1;
+    while (*end && *end != '"')
+        end++;
+    if (*end != '"' || end == text + 1)
+        return 0;
+    *end = 0;
+    return BufSet(path, cchPath, text + 1);
+}

@@ -29,3 +29,7 @@ DWORD RegisterInstall(const char *folder, char *why, int cchWhy);
 
 // 1 when path names the file that is running this process.
 int IsRunningProgram(const char *path);
+
+// The uninstaller the entry starts (the quoted path of its UninstallString) into path (cchPath
+// bytes); 0 when there is no entry or it names none. Reads the registry only: no start-up cost.
+int EntryUninstaller(char *path, int cchPath);

@@ -122,16 +122,16 @@ HWND MainWindowOf(DWORD pid)
     return search.found;
 }
 
-// A program started from working folder C:\\ with a whole command line.
+// A program started from working folder C:\\ with a whole command line (flags: CreateProcess's).
 class Started {
 public:
-    explicit Started(const std::string &cmd)
+    explicit Started(const std::string &cmd, DWORD flags = 0)
     {
         STARTUPINFOA si = {};
         si.cb = sizeof si;
         std::vector<char> line(cmd.begin(), cmd.end());
         line.push_back(0);
-        if (!CreateProcessA(NULL, line.data(), NULL, NULL, FALSE, 0, NULL, "C:\\", &si, &pi_))
+        if (!CreateProcessA(NULL, line.data(), NULL, NULL, FALSE, flags, NULL, "C:\\", &si, &pi_))
             pi_ = PROCESS_INFORMATION();
     }
     ~Started()
@@ -144,6 +144,7 @@ public:
         }
     }
     bool Running() const { return pi_.hProcess != 0; }
+    bool Resume() const { return pi_.hThread && ResumeThread(pi_.hThread) != (DWORD)-1; } // one started CREATE_SUSPENDED
     DWORD Pid() const { return pi_.dwProcessId; }
     HANDLE Process() const { return pi_.hProcess; }
     // Waits up to ms for the end; the exit code, or 0xFFFFFFFF when it did not end.
@@ -498,10 +499,17 @@ TEST_F(Deploy, SilentInstallsShowNoWindowAndInstallIntoTheFirstOrTheGivenFolder)
     EXPECT_FALSE(FolderExists(given + "\\Kestovan"));
     EXPECT_EQ(given + "\\", ReadText("InstallLocation"));
 
-    // A relative folder is taken from the working folder (C:\ here) and recorded in full.
-    EXPECT_EQ(Done, RunSetup("/S /D=lvroot\\Relative").code);
-    EXPECT_EQ(InstalledModules(), ListFiles(std::string(Root) + "\\Relative"));
-    EXPECT_EQ(std::string(Root) + "\\Relative\\", ReadText("InstallLocation"));
+    // A relative folder is refused (the working folder, C:\ here, is not used); the given one stays the latest.
+    run = RunSetup("/S /D=lvroot\\Relative");
+    EXPECT_EQ(InvalidParameter, run.code);
+    EXPECT_EQ(0, run.windows);
+    EXPECT_FALSE(FolderExists(std::string(Root) + "\\Relative"));
+    EXPECT_EQ(given + "\\", ReadText("InstallLocation"));
+
+    // "." and ".." are resolved, "/" made "\", and the full form is recorded.
+    EXPECT_EQ(Done, RunSetup("/S /D=" + std::string(Root) + "\\My Plug-ins\\.\\..\\My Plug-ins/Full").code);
+    EXPECT_EQ(InstalledModules(), ListFiles(std::string(Root) + "\\My Plug-ins\\Full"));
+    EXPECT_EQ(std::string(Root) + "\\My Plug-ins\\Full\\", ReadText("InstallLocation"));
 
     // The payload-kind rule of the window: a "(64" folder gets the 64-bit module only.
     if (InWin64Prefix()) {
@@ -523,8 +531,9 @@ TEST_P(DeployFailures, EndSilentlyWithTheirCode)
 {
     const FailureCase &c = GetParam();
     std::string args = c.args;
-    if (args == "held" || args == "registration")
-        SeedOneEditor();
+    std::string seeded; // a refused line must not install here either
+    if (args == "held" || args == "registration" || c.code == InvalidParameter)
+        seeded = SeedOneEditor();
     if (args == "second") {
         InstallerProcess window(InstallerPath());
         ASSERT_TRUE(window.Start());
@@ -561,6 +570,12 @@ TEST_P(DeployFailures, EndSilentlyWithTheirCode)
     }
     if (c.code == InvalidParameter || c.code == NoFolder)
         EXPECT_FALSE(KeyExists(EntryKey));
+    if (c.code == InvalidParameter) {
+        EXPECT_FALSE(FolderExists(seeded)) << c.args;
+        EXPECT_FALSE(FileExists(UninstallerCopy())) << c.args;
+        for (const std::string &m : InstalledModules())
+            EXPECT_FALSE(FileExists("C:\\" + m)) << c.args << ": written into the root of C:";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Silent, DeployFailures,
@@ -570,6 +585,15 @@ INSTANTIATE_TEST_SUITE_P(Silent, DeployFailures,
         FailureCase{"UnknownSwitch", "/S /X", InvalidParameter},
         FailureCase{"UnknownSwitchFirst", "/quiet /S", InvalidParameter},
         FailureCase{"NoFolderAfterD", "/S /D=", InvalidParameter},
+        FailureCase{"NoFolderBeforeS", "/D= /S", InvalidParameter}, // an empty variable in a script: no window
+        FailureCase{"RelativeFolder", "/S /D=lvroot", InvalidParameter},
+        FailureCase{"DriveRelativeFolder", "/S /D=C:lvroot", InvalidParameter},
+        FailureCase{"DevicePath", "/S /D=\\\\.\\C:", InvalidParameter},
+        FailureCase{"DevicePathWithSlashes", "/S /D=//./C:/", InvalidParameter},
+        FailureCase{"NamespacePath", "/S /D=\\\\?\\C:\\lvroot", InvalidParameter},
+        FailureCase{"DeviceName", "/S /D=C:\\lvroot\\con.txt", InvalidParameter},
+        FailureCase{"CharacterNoFolderHolds", "/S /D=C:\\lvroot\\a|b", InvalidParameter},
+        FailureCase{"CleanupWithOtherSwitches", "/uninstall /S /cleanup=4", InvalidParameter},
         FailureCase{"FolderWithUninstall", "/uninstall /S /D=C:\\lvroot", InvalidParameter},
         FailureCase{"SecondCopy", "second", AlreadyRunning},
         FailureCase{"NoEntryWritten", "registration", NotRegistered}),
@@ -586,6 +610,79 @@ TEST_F(Deploy, AnUnknownSwitchInAStartWithAWindowIsNamed)
     EXPECT_NE(std::string::npos, text.find("/uninstall")) << text;
     Answer(box, IDOK);
     EXPECT_EQ(InvalidParameter, setup.Finish());
+}
+
+// A /D= folder that cannot be used, in a start with a window: named, with what is wrong with it.
+TEST_F(Deploy, AFolderThatCannotBeUsedInAStartWithAWindowIsNamed)
+{
+    SeedOneEditor();
+    const struct {
+        const char *folder;
+        const char *why;
+    } cases[] = {
+        {"lvroot\\Relative", "it is not a full path."},
+        {"\\\\.\\C:", "it names a device or a system path, not a folder."},
+    };
+    for (const auto &c : cases) {
+        Started setup("\"" + InstallerPath() + "\" /D=" + c.folder);
+        ASSERT_TRUE(setup.Running());
+        HWND box = WaitForBox("folder-refused");
+        ASSERT_TRUE(box) << c.folder;
+        EXPECT_FALSE(MainWindowOf(setup.Pid())) << "the window opened";
+        std::string text = MessageBoxText(box);
+        EXPECT_NE(std::string::npos, text.find(std::string("cannot install into the folder \"") + c.folder +
+                                               "\" given with /D=: " + c.why))
+            << text;
+        EXPECT_NE(std::string::npos, text.find("full path, such as C:\\Plug-ins or \\\\server\\share\\Plug-ins")) << text;
+        Answer(box, IDOK);
+        EXPECT_EQ(InvalidParameter, setup.Finish()) << c.folder;
+    }
+    EXPECT_FALSE(KeyExists(EntryKey));
+    EXPECT_FALSE(FolderExists(std::string(Root) + "\\Relative"));
+}
+
+// An uninstaller that Apps & Features or a package manager has started but that has not reached
+// its single-instance check yet (held suspended here) when an install starts: the install ends
+// with 1618 before touching anything, and the uninstaller then completes.
+TEST_F(Deploy, AnInstallWhileTheUninstallerIsStartingEndsWithItsCodeAndChangesNothing)
+{
+    std::string folder = SeedOneEditor();
+    ASSERT_EQ(Done, RunSetup("/S").code);
+    std::vector<std::string> recorded = RecordedFiles();
+    std::string other = std::string(Root) + "\\Other";
+    Started uninstaller("\"" + UninstallerCopy() + "\" /uninstall /S", CREATE_SUSPENDED);
+    ASSERT_TRUE(uninstaller.Running());
+
+    RunResult run = RunSetup("/S /D=" + other);
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(AlreadyRunning, run.code);
+    EXPECT_EQ(0, run.windows);
+    EXPECT_FALSE(FolderExists(other));
+    EXPECT_EQ(recorded, RecordedFiles());
+    EXPECT_EQ(folder, ReadText("InstallLocation"));
+    EXPECT_EQ(InstalledModules(), ListFiles(folder));
+
+    // The window says so before it shows, and ends the same way.
+    {
+        Started window("\"" + InstallerPath() + "\"");
+        ASSERT_TRUE(window.Running());
+        HWND box = WaitForBox("install-while-uninstalling");
+        ASSERT_TRUE(box);
+        EXPECT_EQ("The Lumivortex uninstaller is running. Please wait until it has finished, then start Lumivortex "
+                  "Setup again.",
+                  MessageBoxText(box));
+        EXPECT_FALSE(MainWindowOf(window.Pid()));
+        Answer(box, IDOK);
+        EXPECT_EQ(AlreadyRunning, window.Finish());
+    }
+    EXPECT_EQ(InstalledModules(), ListFiles(folder));
+
+    ASSERT_TRUE(uninstaller.Resume());
+    EXPECT_EQ(Done, uninstaller.Finish(30000));
+    EXPECT_FALSE(FolderExists(folder));
+    EXPECT_FALSE(FolderExists(other));
+    EXPECT_FALSE(KeyExists(EntryKey));
+    EXPECT_TRUE(UninstallerGone());
 }
 
 // Apps & Features starts the uninstaller while the setup program's window is open.
