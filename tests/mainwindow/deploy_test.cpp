@@ -550,6 +550,29 @@ TEST_F(Deploy, AModuleHeldByARunningEditorIsNamedAndKeptUntilTheEditorEnds)
     EXPECT_TRUE(UninstallerGone());
 }
 
+// The other ways an editor holds a module: open without delete sharing (the uninstaller cannot even
+// open it to delete it), or mapped as a data file. Each is "in use", kept and recorded.
+TEST_F(Deploy, AModuleOpenOrMappedByARunningProgramIsInUseToo)
+{
+    std::string folder = SeedOneEditor();
+    ASSERT_EQ(Done, RunSetup("/S").code);
+    std::string held = folder + InstalledModules()[0];
+    std::vector<std::string> recorded = RecordedFiles();
+    for (const char *how : {"open", "datafile"}) {
+        ASSERT_TRUE(editor.Hold(WindowsPath(Env(InWin64Prefix() ? "LV_HOLDER64" : "LV_HOLDER32")), held, how)) << how;
+        EXPECT_EQ(InUse, RunProgram(UninstallerCopy(), "/uninstall /S").code) << how;
+        EXPECT_EQ((std::vector<std::string>{InstalledModules()[0]}), ListFiles(folder)) << how;
+        EXPECT_EQ((std::vector<std::string>{held}), RecordedFiles()) << how;
+        EXPECT_TRUE(KeyExists(EntryKey)) << how;
+        EXPECT_EQ(0, editor.LetGo()) << how;
+        // Put back what the first run removed, for the next way.
+        ASSERT_EQ(Done, RunSetup("/S").code);
+        ASSERT_EQ(recorded, RecordedFiles());
+    }
+    EXPECT_EQ(Done, RunProgram(UninstallerCopy(), "/uninstall /S").code);
+    EXPECT_FALSE(FolderExists(folder));
+}
+
 TEST_F(Deploy, SilentInstallsShowNoWindowAndInstallIntoTheFirstOrTheGivenFolder)
 {
     std::string first = SeedOneEditor();
