@@ -85,6 +85,20 @@ static DWORD FileSizeOf(const char *path)
     return data.nFileSizeLow;
 }
 
+// The record value of an installed file: its size, the SHA-256 of its bytes and where it resolved
+// to. Without a hash (the system could not make one) the earlier format, its size alone.
+static LONG RecordFile(HKEY record, const char *path, const PayloadRecord *written)
+{
+    if (!written->hashed)
+        return RegSetValueExA(record, path, 0, REG_DWORD, (const BYTE *)&written->size, sizeof written->size);
+    RecordedFile file;
+    file.size = written->size;
+    CopyMemory(file.sha256, written->sha256, Sha256Size);
+    BufSet(file.finalPath, sizeof file.finalPath, written->finalPath);
+    DWORD cb = RecordedFileHeader + (DWORD)lstrlenA(file.finalPath) + 1;
+    return RegSetValueExA(record, path, 0, REG_BINARY, (const BYTE *)&file, cb);
+}
+
 // Adds every file of the latest install to the record; the path names the value, so a file
 // installed again is listed once. Returns a Windows error, 0 when done.
 static DWORD RecordInstalledFiles(const char *folder)
@@ -99,8 +113,7 @@ static DWORD RecordInstalledFiles(const char *folder)
         char path[PayloadPathSize];
         if (!BufSet(path, sizeof path, folder) || !BufAppend(path, sizeof path, PayloadRecords[i].fileName))
             continue; // the install could not have written it either
-        DWORD size = FileSizeOf(path);
-        result = RegSetValueExA(record, path, 0, REG_DWORD, (const BYTE *)&size, sizeof size);
+        result = RecordFile(record, path, &PayloadRecords[i]);
     }
     RegCloseKey(record);
     return (DWORD)result;
@@ -113,13 +126,16 @@ static DWORD EstimatedKib(const char *uninstaller)
     HKEY record;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, RECORD_KEY, 0, KEY_READ, &record) == ERROR_SUCCESS) {
         char name[PayloadPathSize];
+        RecordedFile file;
         for (DWORD i = 0;; i++) {
-            DWORD cchName = sizeof name, type = 0, size = 0, cb = sizeof size;
-            LONG r = RegEnumValueA(record, i, name, &cchName, NULL, &type, (BYTE *)&size, &cb);
+            DWORD cchName = sizeof name, type = 0, cb = sizeof file;
+            LONG r = RegEnumValueA(record, i, name, &cchName, NULL, &type, (BYTE *)&file, &cb);
             if (r == ERROR_NO_MORE_ITEMS)
                 break;
-            if (r == ERROR_SUCCESS && type == REG_DWORD && cb == sizeof size)
-                bytes += size;
+            // Both formats start with the size: the earlier REG_DWORD, and RecordedFile.
+            if (r == ERROR_SUCCESS && ((type == REG_DWORD && cb == sizeof file.size) ||
+                                       (type == REG_BINARY && cb > RecordedFileHeader)))
+                bytes += file.size;
         }
         RegCloseKey(record);
     }

@@ -3,16 +3,33 @@
 
 #include <windows.h>
 
+#include <stddef.h>
+
+#include "core/sha256.h"
+#include "payload/extract.h"
+
 // HKLM sub-key of the entry. A 32-bit program writes it into the 32-bit view, which
 // Apps & Features reads on 64-bit Windows. Package managers match the key name as the product code.
 #define UNINSTALL_KEY_NAME "KestovanLumivortex"
 #define UNINSTALL_KEY "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" UNINSTALL_KEY_NAME
-// Sub-key of the entry: one REG_DWORD value per installed file, named by its full path, holding its size.
+// Sub-key of the entry: one value per installed file, named by the full path the install wrote it
+// to, holding a RecordedFile.
 #define RECORD_KEY UNINSTALL_KEY "\\Files"
 #define UNINSTALL_SWITCH "/uninstall"
 #define PRODUCT_HELP_PAGE "https://www.kestovan.example/help/install"
 
 enum { UninstallerPathSize = MAX_PATH };
+
+// The data of a record value: REG_BINARY, this structure up to and including finalPath's
+// terminator. The earlier release wrote a REG_DWORD of the size alone; the uninstaller then
+// compares the file with the payloads it carries.
+struct RecordedFile {
+    DWORD size;                      // bytes written
+    BYTE sha256[Sha256Size];         // the SHA-256 of the bytes written
+    char finalPath[PayloadPathSize]; // where the written file's own handle resolved; empty when unknown
+};
+
+enum { RecordedFileHeader = offsetof(RecordedFile, finalPath) }; // bytes before finalPath
 
 enum { PATH_UNINSTALLER = 0, PATH_PRODUCT_FOLDER = 1, PATH_VENDOR_FOLDER = 2 };
 

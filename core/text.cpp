@@ -2,6 +2,11 @@
 
 #include <string.h>
 
+static char LowerAsciiChar(char c)
+{
+    return c >= 'A' && c <= 'Z' ? (char)(c + ('a' - 'A')) : c;
+}
+
 int BufSet(char *dst, int cchDst, const char *src)
 {
     if (cchDst <= 0)
@@ -37,9 +42,17 @@ int TextContains(const char *text, const char *part)
 char *LowerAscii(char *s)
 {
     for (char *p = s; *p; p++)
-        if (*p >= 'A' && *p <= 'Z')
-            *p = (char)(*p + ('a' - 'A'));
+        *p = LowerAsciiChar(*p);
     return s;
+}
+
+int SameTextAscii(const char *a, const char *b)
+{
+    while (*a && LowerAsciiChar(*a) == LowerAsciiChar(*b)) {
+        a++;
+        b++;
+    }
+    return LowerAsciiChar(*a) == LowerAsciiChar(*b);
 }
 
 const char *PathTail(const char *path)

@@ -15,6 +15,10 @@ int TextContains(const char *text, const char *part);
 // Lower-cases the ASCII letters A-Z of s in place; returns s.
 char *LowerAscii(char *s);
 
+// 1 when a and b are the same text but for the case of ASCII letters A-Z. Not lstrcmpiA, which
+// calls distinct names equal (Praest, Præst) and would let one path pass for another.
+int SameTextAscii(const char *a, const char *b);
+
 // The last component of path: what follows its last backslash or slash (path itself when there is none).
 const char *PathTail(const char *path);
 

@@ -3,9 +3,11 @@
 #include <string.h>
 
 #include "core/cmdline.h"
+#include "core/filehandle.h"
 #include "core/inuse.h"
 #include "core/registration.h"
 #include "core/report_words.h"
+#include "core/sha256.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "payload/extract.h"
@@ -13,7 +15,8 @@
 enum RemovalOutcome {
     REMOVAL_REMOVED, // deleted
     REMOVAL_GONE,    // already gone
-    REMOVAL_CHANGED, // not the bytes this program installs: kept
+    REMOVAL_CHANGED, // not the bytes the install put there: kept
+    REMOVAL_LINKED,  // now a link, or reached through one, not where the install put it: kept, still recorded
     REMOVAL_IN_USE,  // a running program holds it: kept, still recorded
     REMOVAL_FAILED   // could not be deleted for another reason: kept, still recorded
 };
@@ -21,10 +24,14 @@ enum RemovalOutcome {
 enum { MaxRemovals = 128, ReportSize = 8192 };
 
 struct Removal {
-    char path[PayloadPathSize];
-    int outcome;                   // RemovalOutcome
-    DWORD error;                   // REMOVAL_FAILED: why
-    char usedBy[ProgramNamesSize]; // REMOVAL_IN_USE: the programs that hold it, when Windows can tell
+    char path[PayloadPathSize];      // the path the install wrote it to: the record value's name
+    int hashed;                      // 1: the record holds size and sha256; 0: the earlier format
+    DWORD size;                      // hashed: bytes written
+    BYTE sha256[Sha256Size];         // hashed: the SHA-256 of the bytes written
+    char finalPath[PayloadPathSize]; // where the written file resolved to; empty when not recorded
+    int outcome;                     // RemovalOutcome
+    DWORD error;                     // REMOVAL_FAILED: why
+    char usedBy[ProgramNamesSize];   // REMOVAL_IN_USE: the programs that hold it, when Windows can tell
 };
 
 static Removal Removals[MaxRemovals]; // the recorded files this run takes and what became of them
@@ -33,7 +40,23 @@ static int RemovalCount;              // entries of Removals in use
 static const char Caption[] = "Lumivortex Setup";
 static const char ReadyEventPrefix[] = "LumivortexUninstallerCopy"; // + pid: the temporary copy has the original's handle
 
-// Reads up to MaxRemovals recorded paths into Removals. Returns how many there are in all.
+// What the record says of r->path. Data of another type or size is not ours: r is then judged as
+// a value of the earlier format (compared with the payloads carried, its place taken from its path).
+static void ReadRecordedFile(HKEY record, Removal *r)
+{
+    RecordedFile file;
+    ZeroMemory(&file, sizeof file);
+    DWORD type = 0, cb = sizeof file - 1; // the last byte stays a terminator
+    if (RegQueryValueExA(record, r->path, NULL, &type, (BYTE *)&file, &cb) != ERROR_SUCCESS || type != REG_BINARY ||
+        cb <= RecordedFileHeader)
+        return;
+    r->hashed = 1;
+    r->size = file.size;
+    CopyMemory(r->sha256, file.sha256, Sha256Size);
+    BufSet(r->finalPath, sizeof r->finalPath, file.finalPath);
+}
+
+// Reads up to MaxRemovals recorded files into Removals. Returns how many there are in all.
 static int ReadRecord()
 {
     RemovalCount = 0;
@@ -50,8 +73,12 @@ static int ReadRecord()
         if (r != ERROR_SUCCESS || name[0] == 0)
             continue; // a name longer than any path we write is not ours
         total++;
-        if (RemovalCount < MaxRemovals)
-            BufSet(Removals[RemovalCount++].path, PayloadPathSize, name);
+        if (RemovalCount < MaxRemovals) {
+            Removal *r = &Removals[RemovalCount++];
+            ZeroMemory(r, sizeof *r);
+            BufSet(r->path, sizeof r->path, name);
+            ReadRecordedFile(record, r);
+        }
     }
     RegCloseKey(record);
     return total;
@@ -69,8 +96,7 @@ static void FolderOf(const char *path, char *folder, int cchFolder)
 // 1 when the last component of folder is the maker's sub-folder "Kestovan".
 static int IsVendorFolder(const char *folder)
 {
-    char lower[16];
-    return BufSet(lower, sizeof lower, PathTail(folder)) && strcmp(LowerAscii(lower), "kestovan") == 0;
+    return SameTextAscii(PathTail(folder), "Kestovan");
 }
 
 // Appends each distinct folder of Removals, one a line.
@@ -83,11 +109,9 @@ static void AppendFolders(char *text, int cchText)
         for (int j = 0; j < i && !seen; j++) {
             char earlier[PayloadPathSize];
             FolderOf(Removals[j].path, earlier, sizeof earlier);
-            // Not lstrcmpiA: it calls distinct names equal (Praest, Præst), and a folder would go unnamed.
-            seen = strcmp(LowerAscii(earlier), LowerAscii(folder)) == 0;
+            seen = SameTextAscii(earlier, folder); // not lstrcmpiA: a distinct folder would go unnamed
         }
         if (!seen) {
-            FolderOf(Removals[i].path, folder, sizeof folder); // as recorded, not lower-cased
             BufAppend(text, cchText, folder);
             BufAppend(text, cchText, "\n");
         }
@@ -106,7 +130,7 @@ static int AskToRemove()
 }
 
 struct PayloadMatch {
-    const char *path;
+    const BYTE *digest;
     int same;
 };
 
@@ -117,47 +141,170 @@ static BOOL CALLBACK MatchPayload(HMODULE module, LPCSTR type, LPSTR name, LONG_
     DWORD size = res ? SizeofResource(module, res) : 0;
     HGLOBAL loaded = size ? LoadResource(module, res) : NULL;
     const BYTE *data = loaded ? (const BYTE *)LockResource(loaded) : NULL;
-    if (data && FileHoldsBytes(match->path, data, size))
+    BYTE digest[Sha256Size];
+    if (data && Sha256Of(data, size, digest) && memcmp(digest, match->digest, Sha256Size) == 0)
         match->same = 1;
     return !match->same;
 }
 
-// 1 when the file at path holds exactly the bytes of a payload this program carries.
-static int IsOurPayload(const char *path)
+// 1 when digest is the SHA-256 of a payload this program carries.
+static int IsOurPayload(const BYTE *digest)
 {
-    PayloadMatch match = {path, 0};
+    PayloadMatch match = {digest, 0};
     EnumResourceNamesA(AppInstance, MAKEINTRESOURCEA(RT_PAYLOAD64), MatchPayload, (LONG_PTR)&match);
     if (!match.same)
         EnumResourceNamesA(AppInstance, MAKEINTRESOURCEA(RT_PAYLOAD32), MatchPayload, (LONG_PTR)&match);
     return match.same;
 }
 
-static void RemoveFile(Removal *r)
+// Where path must resolve to when nothing recorded it (the earlier format): the path itself with
+// long names, so that any link on the way, even one that was there at the install, is refused.
+static void PlaceOfPath(const char *path, char *place, int cchPlace)
 {
-    if (GetFileAttributesA(r->path) == INVALID_FILE_ATTRIBUTES) {
-        DWORD error = GetLastError();
-        r->outcome = (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) ? REMOVAL_GONE : REMOVAL_FAILED;
-        r->error = r->outcome == REMOVAL_FAILED ? error : 0;
+    DWORD cch = GetLongPathNameA(path, place, (DWORD)cchPlace);
+    if (cch == 0 || cch >= (DWORD)cchPlace)
+        BufSet(place, cchPlace, path);
+}
+
+// Where r's file must resolve to: as recorded, else PlaceOfPath.
+static void PlaceOfFile(const Removal *r, char *place, int cchPlace)
+{
+    if (r->finalPath[0])
+        BufSet(place, cchPlace, r->finalPath);
+    else
+        PlaceOfPath(r->path, place, cchPlace);
+}
+
+// Where the folder of r's file must resolve to.
+static void PlaceOfFolder(const Removal *r, char *place, int cchPlace)
+{
+    if (r->finalPath[0]) {
+        FolderOf(r->finalPath, place, cchPlace);
         return;
     }
-    if (!IsOurPayload(r->path)) {
-        r->outcome = REMOVAL_CHANGED; // never delete a file this program did not write
-        return;
+    char folder[PayloadPathSize];
+    FolderOf(r->path, folder, sizeof folder);
+    PlaceOfPath(folder, place, cchPlace);
+}
+
+// Judges the file behind f, opened through r's path without following a link at its end: returns
+// REMOVAL_REMOVED when it is where and what the install put there, so it may go, else why it stays.
+static int JudgeOpenFile(HANDLE f, Removal *r)
+{
+    char place[PayloadPathSize], now[PayloadPathSize];
+    DWORD attributes = AttributesOf(f);
+    if (attributes == INVALID_FILE_ATTRIBUTES || !FinalPathOf(f, now, sizeof now)) {
+        r->error = GetLastError();
+        return REMOVAL_FAILED;
     }
-    if (DeleteFileA(r->path)) {
-        r->outcome = REMOVAL_REMOVED;
-        return;
+    // A link of the file's name, or a folder on the way swapped for a link since the install: it may
+    // lead to any file, and a file there is not the one the install wrote.
+    PlaceOfFile(r, place, sizeof place);
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) || !SameTextAscii(now, place))
+        return REMOVAL_LINKED;
+    BYTE digest[Sha256Size];
+    DWORD size = 0;
+    if (!Sha256OfFile(f, digest, &size)) {
+        r->error = GetLastError();
+        return REMOVAL_FAILED;
     }
-    r->error = GetLastError();
+    int same = r->hashed ? size == r->size && memcmp(digest, r->sha256, Sha256Size) == 0 : IsOurPayload(digest);
+    return same ? REMOVAL_REMOVED : REMOVAL_CHANGED; // never delete a file this program did not write
+}
+
+// After a failure with error to open or delete r's file (the handle closed): in use by a running
+// program, a folder of its name (not ours: kept), or another failure.
+static void JudgeFailure(Removal *r, DWORD error)
+{
     // The install's judgement of a file that cannot be replaced tells a held module too.
-    r->outcome = ReplaceFailure(r->path, r->error) == PAYLOAD_IN_USE ? REMOVAL_IN_USE : REMOVAL_FAILED;
+    int why = ReplaceFailure(r->path, error);
+    r->outcome = why == PAYLOAD_IN_USE ? REMOVAL_IN_USE : why == PAYLOAD_NAME_TAKEN ? REMOVAL_CHANGED : REMOVAL_FAILED;
+    r->error = r->outcome == REMOVAL_FAILED ? error : 0;
     if (r->outcome == REMOVAL_IN_USE)
         NameProgramsUsingFile(r->path, r->usedBy, sizeof r->usedBy);
 }
 
+// 1 when r's folder is there but resolves to another place than the one the install recorded: a
+// link swapped in for it. A file not found there is not known to be gone.
+static int FolderMovedAway(const Removal *r)
+{
+    if (!r->finalPath[0])
+        return 0; // the earlier format recorded no place to compare with
+    char folder[PayloadPathSize], place[PayloadPathSize], now[PayloadPathSize];
+    FolderOf(r->path, folder, sizeof folder);
+    HANDLE d = CreateFileA(folder, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
+    if (d == INVALID_HANDLE_VALUE)
+        return 0;
+    PlaceOfFolder(r, place, sizeof place);
+    int moved = FinalPathOf(d, now, sizeof now) && !SameTextAscii(now, place);
+    CloseHandle(d);
+    return moved;
+}
+
+// Removes r's file when it is the one the install wrote. A folder of the path can be swapped for a
+// link at any moment (by anyone who may write it): the file is opened once, checked through that
+// handle, and deleted through it, never by its path again.
+static void RemoveFile(Removal *r)
+{
+    // No FILE_SHARE_WRITE or FILE_SHARE_DELETE: nobody changes, renames or replaces it while it is judged.
+    HANDLE f = CreateFileA(r->path, GENERIC_READ | DELETE, FILE_SHARE_READ, NULL, OPEN_EXISTING,
+                           FILE_FLAG_OPEN_REPARSE_POINT, NULL);
+    if (f == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        DWORD attributes = GetFileAttributesA(r->path); // only to say why: nothing is done by path
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+            r->outcome = FolderMovedAway(r) ? REMOVAL_LINKED : REMOVAL_GONE;
+        else if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            r->outcome = REMOVAL_LINKED; // a folder link of the file's name
+        else
+            JudgeFailure(r, error);
+        return;
+    }
+    r->outcome = JudgeOpenFile(f, r);
+    DWORD error = r->outcome == REMOVAL_REMOVED ? DeleteThroughHandle(f) : 0;
+    CloseHandle(f); // a file marked for deletion goes now
+    if (error)
+        JudgeFailure(r, error); // after the close: our own handle must not make it look held
+}
+
 static int StaysRecorded(const Removal *r)
 {
-    return r->outcome == REMOVAL_IN_USE || r->outcome == REMOVAL_FAILED;
+    return r->outcome == REMOVAL_LINKED || r->outcome == REMOVAL_IN_USE || r->outcome == REMOVAL_FAILED;
+}
+
+// 1 when the folder behind d (opened through folder without following a link at its end) is a real
+// folder, not a link, at place.
+static int IsRealFolderAt(HANDLE d, const char *folder, const char *place)
+{
+    char now[PayloadPathSize];
+    DWORD attributes = AttributesOf(d);
+    // The link's own attributes by its path as well: a system that opens a link's target even when
+    // asked for the link itself (Wine does) would show a folder there.
+    DWORD named = GetFileAttributesA(folder);
+    DWORD kind = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & kind) == FILE_ATTRIBUTE_DIRECTORY &&
+           named != INVALID_FILE_ATTRIBUTES && (named & kind) == FILE_ATTRIBUTE_DIRECTORY &&
+           FinalPathOf(d, now, sizeof now) && SameTextAscii(now, place);
+}
+
+// Removes the maker's sub-folder of r's file when it is a real, empty folder at the place the install
+// put the file: opened once without following a link, checked and deleted through that handle. A
+// folder of that name that is a link stays, and so does what it leads to.
+static void RemoveVendorFolder(const Removal *r)
+{
+    char folder[PayloadPathSize], place[PayloadPathSize];
+    FolderOf(r->path, folder, sizeof folder);
+    if (!IsVendorFolder(folder))
+        return;
+    HANDLE d = CreateFileA(folder, DELETE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ, NULL, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, NULL);
+    if (d == INVALID_HANDLE_VALUE)
+        return;
+    PlaceOfFolder(r, place, sizeof place);
+    if (IsRealFolderAt(d, folder, place))
+        DeleteThroughHandle(d); // refused while it holds anything (ERROR_DIR_NOT_EMPTY): only an empty folder goes
+    CloseHandle(d);
 }
 
 // Drops the resolved files from the record; removes the maker's sub-folders they leave empty.
@@ -170,12 +317,8 @@ static void ForgetResolvedFiles()
                 RegDeleteValueA(record, Removals[i].path);
         RegCloseKey(record);
     }
-    for (int i = 0; i < RemovalCount; i++) {
-        char folder[PayloadPathSize];
-        FolderOf(Removals[i].path, folder, sizeof folder);
-        if (IsVendorFolder(folder))
-            RemoveDirectoryA(folder); // only an empty folder can be removed
-    }
+    for (int i = 0; i < RemovalCount; i++)
+        RemoveVendorFolder(&Removals[i]);
 }
 
 static void DeleteEntry()
@@ -308,7 +451,10 @@ int RemoveUninstallerAfter(DWORD pid)
 static void AppendRemovalLine(char *text, int cchText, const Removal *r)
 {
     BufAppend(text, cchText, r->path);
-    if (r->outcome == REMOVAL_IN_USE) {
+    if (r->outcome == REMOVAL_LINKED) {
+        BufAppend(text, cchText, " was not removed: it is now reached through a link that was not there when "
+                                 "the plug-in was installed, so it may be another file.");
+    } else if (r->outcome == REMOVAL_IN_USE) {
         AppendInUse(text, cchText, r->usedBy);
         BufAppend(text, cchText, " and was not removed.");
     } else {
@@ -321,8 +467,9 @@ static void AppendRemovalLine(char *text, int cchText, const Removal *r)
 static void ShowReport(int complete, int notTried)
 {
     char text[ReportSize];
-    int inUse = 0, failed = 0, changed = 0;
+    int inUse = 0, failed = 0, changed = 0, linked = 0;
     for (int i = 0; i < RemovalCount; i++) {
+        linked += Removals[i].outcome == REMOVAL_LINKED;
         inUse += Removals[i].outcome == REMOVAL_IN_USE;
         failed += Removals[i].outcome == REMOVAL_FAILED;
         changed += Removals[i].outcome == REMOVAL_CHANGED;
@@ -338,6 +485,10 @@ static void ShowReport(int complete, int notTried)
             BufAppend(text, sizeof text, "\n" CLOSE_PROGRAM_ADVICE "remove the plug-in again.");
         if (failed)
             BufAppend(text, sizeof text, "\nPlease make sure you may change files in this folder, then remove the plug-in again.");
+        if (linked)
+            BufAppend(text, sizeof text, "\nA folder of the plug-in (or a file) was replaced by a link since it was installed, "
+                                         "and nothing was removed through it. Please put the folder back or remove "
+                                         "the link, then remove the plug-in again.");
         if (notTried > 0)
             BufAppend(text, sizeof text, "\nMore files are recorded than one run removes: please remove the plug-in again.");
         BufAppend(text, sizeof text, "\n\nIt stays in Apps & Features until these files are removed.\n");

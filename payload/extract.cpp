@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "core/filehandle.h"
 #include "core/inuse.h"
 #include "core/state.h"
 #include "core/text.h"
@@ -199,13 +200,28 @@ static HANDLE CreatePartialFile(const char *target, char *partial, int cchPartia
     return INVALID_HANDLE_VALUE;
 }
 
+// Where target really is, told by the handle of the file written beside it (same folder, links
+// followed): the uninstaller deletes the file only while it still resolves there. Empty when unknown.
+static void FinalPathBeside(HANDLE partial, const char *target, char *finalPath, int cchFinalPath)
+{
+    if (FinalPathOf(partial, finalPath, cchFinalPath)) {
+        char *name = (char *)PathTail(finalPath); // the partial file's name gives way to the target's
+        if (name > finalPath && BufSet(name, cchFinalPath - (int)(name - finalPath), PathTail(target)))
+            return;
+    }
+    BufSet(finalPath, cchFinalPath, "");
+}
+
 // Writes the file beside its target and moves it into place only once it is
 // complete, so an editor never finds a truncated module and an installed
 // module is not lost when the new one cannot be written. Returns a PayloadOutcome;
-// *error gets the Windows error behind a failure.
-static int WritePayloadFile(const char *target, const BYTE *data, DWORD size, DWORD *error)
+// *error gets the Windows error behind a failure, finalPath (cchFinalPath bytes) where
+// the installed file resolves to (FinalPathBeside).
+static int WritePayloadFile(const char *target, const BYTE *data, DWORD size, DWORD *error, char *finalPath,
+                            int cchFinalPath)
 {
     *error = 0;
+    BufSet(finalPath, cchFinalPath, "");
     char partial[PayloadPathSize];
     HANDLE f = CreatePartialFile(target, partial, sizeof partial, error);
     if (f == INVALID_HANDLE_VALUE) {
@@ -219,6 +235,8 @@ static int WritePayloadFile(const char *target, const BYTE *data, DWORD size, DW
         *error = GetLastError();
         outcome = PAYLOAD_WRITE_FAILED;
     }
+    if (outcome == PAYLOAD_INSTALLED)
+        FinalPathBeside(f, target, finalPath, cchFinalPath);
     if (!CloseHandle(f) && outcome == PAYLOAD_INSTALLED) {
         *error = GetLastError();
         outcome = PAYLOAD_WRITE_FAILED;
@@ -246,19 +264,21 @@ void ClearPayloadRecords()
     PayloadWriteFailures = 0;
 }
 
-static void RecordPayload(const char *fileName, const char *target, int outcome, DWORD error)
+// The record of the file; NULL when the table is full.
+static PayloadRecord *RecordPayload(const char *fileName, const char *target, int outcome, DWORD error)
 {
     if (outcome != PAYLOAD_INSTALLED && outcome != PAYLOAD_SKIPPED)
         PayloadWriteFailures++;
     if (PayloadRecordCount >= MaxPayloadRecords)
-        return;
+        return NULL;
     PayloadRecord *record = &PayloadRecords[PayloadRecordCount++];
+    ZeroMemory(record, sizeof *record);
     BufSet(record->fileName, sizeof record->fileName, fileName);
     record->outcome = outcome;
     record->error = error;
-    record->usedBy[0] = 0;
     if (outcome == PAYLOAD_IN_USE)
         NameProgramsUsingFile(target, record->usedBy, sizeof record->usedBy);
+    return record;
 }
 
 BOOL CALLBACK ExtractPayload(HMODULE module, LPCSTR type, LPSTR name, LONG_PTR kind)
@@ -299,7 +319,14 @@ BOOL CALLBACK ExtractPayload(HMODULE module, LPCSTR type, LPSTR name, LONG_PTR k
         }
     }
     DWORD error = 0;
-    int outcome = targetFits ? WritePayloadFile(target, data, size, &error) : PAYLOAD_PATH_TOO_LONG;
-    RecordPayload(fileName, target, outcome, error);
+    char finalPath[PayloadPathSize] = "";
+    int outcome =
+        targetFits ? WritePayloadFile(target, data, size, &error, finalPath, sizeof finalPath) : PAYLOAD_PATH_TOO_LONG;
+    PayloadRecord *record = RecordPayload(fileName, target, outcome, error);
+    if (record && outcome == PAYLOAD_INSTALLED) {
+        record->size = size;
+        record->hashed = Sha256Of(data, size, record->sha256);
+        BufSet(record->finalPath, sizeof record->finalPath, finalPath);
+    }
     return TRUE; // the enumeration goes on whatever became of this file
 }

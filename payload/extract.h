@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include "core/sha256.h"
+
 #define RT_PAYLOAD32 3000 // resource type of the 32-bit plug-in files
 #define RT_PAYLOAD64 3001 // resource type of the 64-bit plug-in files
 
@@ -26,6 +28,11 @@ struct PayloadRecord {
     int outcome;                    // PayloadOutcome
     DWORD error;                    // the Windows error behind a failure; 0 otherwise
     char usedBy[ProgramNamesSize];  // PAYLOAD_IN_USE: the programs that hold the file, when Windows can tell
+    // PAYLOAD_INSTALLED: what the uninstaller checks before it deletes the file.
+    DWORD size;                      // bytes written
+    int hashed;                      // 1 when sha256 holds the SHA-256 of those bytes (the system could hash them)
+    BYTE sha256[Sha256Size];         // the SHA-256 of the bytes written
+    char finalPath[PayloadPathSize]; // where the written file's own handle resolved (FinalPathOf); empty when unknown
 };
 
 enum { MaxPayloadRecords = 8 };

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "core/sha256.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "payload/extract.h"
@@ -244,6 +245,36 @@ TEST_F(Extract, ATargetPathThatDoesNotFitIsNotWritten)
     EXPECT_EQ(1, PayloadWriteFailures);
     ASSERT_EQ(1, PayloadRecordCount);
     EXPECT_EQ(PAYLOAD_PATH_TOO_LONG, PayloadRecords[0].outcome);
+}
+
+// What the uninstaller will check before it deletes an installed file: its size, the SHA-256 of
+// the bytes written, and where the written file's own handle resolved (links followed).
+TEST_F(Extract, AnInstalledFileIsRecordedWithItsSizeHashAndFinalPath)
+{
+    std::vector<unsigned char> payload = ResourceBytes(RT_PAYLOAD32, "LUMIVORTEX.8BF");
+    BYTE digest[Sha256Size];
+    ASSERT_TRUE(Sha256Of(payload.data(), (DWORD)payload.size(), digest));
+    MakeFolders(folder + "elsewhere");
+    ASSERT_TRUE(MakeLink(folder + "linked", folder + "elsewhere"));
+    struct Case {
+        std::string chosen, final;
+    } cases[] = {
+        {folder, folder + "Lumivortex.8bf"},
+        {folder + "linked\\", folder + "elsewhere\\Lumivortex.8bf"}, // reached through a link
+    };
+    for (const Case &c : cases) {
+        ClearPayloadRecords();
+        BufSet(ChosenFolder, sizeof ChosenFolder, c.chosen.c_str());
+        Enumerate(RT_PAYLOAD32);
+        ASSERT_EQ(1, PayloadRecordCount);
+        const PayloadRecord &r = PayloadRecords[0];
+        ASSERT_EQ(PAYLOAD_INSTALLED, r.outcome) << c.chosen;
+        EXPECT_EQ(payload.size(), r.size);
+        EXPECT_TRUE(r.hashed);
+        EXPECT_EQ(0, memcmp(digest, r.sha256, Sha256Size));
+        EXPECT_TRUE(SameTextAscii(c.final.c_str(), r.finalPath)) << r.finalPath;
+    }
+    RemoveLink(folder + "linked");
 }
 
 // The names the new file may take beside its target before it replaces it.

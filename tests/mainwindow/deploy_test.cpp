@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include <windows.h>
+#include <wincrypt.h>
+
 #include "tests/mainwindow/driver.h"
 #include "tests/mainwindow/machine.h"
 #include "tests/support/testing.h"
@@ -27,7 +30,7 @@ const POINT FinishButton = {535 + 30, 299 + 9};
 
 // Exit codes, as the README's table gives them.
 const DWORD Done = 0, NoFolder = 3, InUse = 32, InvalidParameter = 87, NotRegistered = 1013, Cancelled = 1602,
-            AlreadyRunning = 1618;
+            Failed = 1603, AlreadyRunning = 1618;
 
 bool KeyExists(const char *key, REGSAM view = View32)
 {
@@ -79,6 +82,75 @@ std::vector<std::string> RecordedFiles()
     }
     RegCloseKey(k);
     return files;
+}
+
+// The data of the record value of path, and its type.
+std::vector<unsigned char> RecordedValue(const std::string &path, DWORD *type)
+{
+    std::vector<unsigned char> data(2048);
+    DWORD cb = (DWORD)data.size();
+    *type = 0;
+    HKEY k;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, RecordKey, 0, KEY_READ | View32, &k) != ERROR_SUCCESS)
+        return {};
+    LONG r = RegQueryValueExA(k, path.c_str(), NULL, type, data.data(), &cb);
+    RegCloseKey(k);
+    if (r != ERROR_SUCCESS)
+        return {};
+    data.resize(cb);
+    return data;
+}
+
+// Sets the record value of path, as an install of this or an earlier release writes it.
+void SetRecordedValue(const std::string &path, DWORD type, const std::vector<unsigned char> &data)
+{
+    HKEY k;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, RecordKey, 0, NULL, 0, KEY_WRITE | View32, NULL, &k, NULL));
+    RegSetValueExA(k, path.c_str(), 0, type, data.data(), (DWORD)data.size());
+    RegCloseKey(k);
+}
+
+const int Sha256Size = 32;
+
+// The SHA-256 of bytes, worked out here on its own (CryptoAPI), not by the program under test.
+std::vector<unsigned char> Sha256(const std::vector<unsigned char> &bytes)
+{
+    std::vector<unsigned char> digest(Sha256Size);
+    DWORD cb = Sha256Size;
+    HCRYPTPROV provider;
+    HCRYPTHASH hash;
+    EXPECT_TRUE(CryptAcquireContextA(&provider, NULL, NULL, PROV_RSA_AES, CRYPT_VERIFYCONTEXT));
+    EXPECT_TRUE(CryptCreateHash(provider, CALG_SHA_256, 0, 0, &hash));
+    EXPECT_TRUE(CryptHashData(hash, bytes.data(), (DWORD)bytes.size(), 0));
+    EXPECT_TRUE(CryptGetHashParam(hash, HP_HASHVAL, digest.data(), &cb, 0));
+    CryptDestroyHash(hash);
+    CryptReleaseContext(provider, 0);
+    return digest;
+}
+
+// A record value's data as the README gives it: REG_BINARY, the size (4 bytes, least significant
+// first), the SHA-256 of the bytes written (32 bytes), then the final path and its terminator.
+std::vector<unsigned char> RecordedFileData(const std::vector<unsigned char> &bytes, const std::string &finalPath)
+{
+    DWORD size = (DWORD)bytes.size();
+    std::vector<unsigned char> data((const unsigned char *)&size, (const unsigned char *)&size + 4);
+    std::vector<unsigned char> digest = Sha256(bytes);
+    data.insert(data.end(), digest.begin(), digest.end());
+    data.insert(data.end(), finalPath.begin(), finalPath.end());
+    data.push_back(0);
+    return data;
+}
+
+// The same data as the earlier release wrote it: REG_DWORD, the size alone.
+std::vector<unsigned char> EarlierRecordData(size_t size)
+{
+    DWORD dword = (DWORD)size;
+    return std::vector<unsigned char>((const unsigned char *)&dword, (const unsigned char *)&dword + 4);
+}
+
+std::string WithoutSlash(const std::string &folder)
+{
+    return folder.substr(0, folder.size() - 1);
 }
 
 // Which visible top-level windows a process shows while it runs.
@@ -479,6 +551,29 @@ TEST_F(Deploy, AModuleHeldByARunningEditorIsNamedAndKeptUntilTheEditorEnds)
     EXPECT_TRUE(UninstallerGone());
 }
 
+// The other ways an editor holds a module: open without delete sharing (the uninstaller cannot even
+// open it to delete it), or mapped as a data file. Each is "in use", kept and recorded.
+TEST_F(Deploy, AModuleOpenOrMappedByARunningProgramIsInUseToo)
+{
+    std::string folder = SeedOneEditor();
+    ASSERT_EQ(Done, RunSetup("/S").code);
+    std::string held = folder + InstalledModules()[0];
+    std::vector<std::string> recorded = RecordedFiles();
+    for (const char *how : {"open", "datafile"}) {
+        ASSERT_TRUE(editor.Hold(WindowsPath(Env(InWin64Prefix() ? "LV_HOLDER64" : "LV_HOLDER32")), held, how)) << how;
+        EXPECT_EQ(InUse, RunProgram(UninstallerCopy(), "/uninstall /S").code) << how;
+        EXPECT_EQ((std::vector<std::string>{InstalledModules()[0]}), ListFiles(folder)) << how;
+        EXPECT_EQ((std::vector<std::string>{held}), RecordedFiles()) << how;
+        EXPECT_TRUE(KeyExists(EntryKey)) << how;
+        EXPECT_EQ(0, editor.LetGo()) << how;
+        // Put back what the first run removed, for the next way.
+        ASSERT_EQ(Done, RunSetup("/S").code);
+        ASSERT_EQ(recorded, RecordedFiles());
+    }
+    EXPECT_EQ(Done, RunProgram(UninstallerCopy(), "/uninstall /S").code);
+    EXPECT_FALSE(FolderExists(folder));
+}
+
 TEST_F(Deploy, SilentInstallsShowNoWindowAndInstallIntoTheFirstOrTheGivenFolder)
 {
     std::string first = SeedOneEditor();
@@ -754,6 +849,173 @@ TEST_F(Deploy, AnEntryThatCannotBeMadeIsToldBeforeTheFinishScreen)
     Answer(box, IDOK);
     EXPECT_TRUE(WaitFor([&] { return CountMismatches(p.Grab(), LoadBitmapPixels(art, 220), 535, 299) == 0; }, 10000));
     EXPECT_EQ(InstalledModules(), ListFiles(folder));
+    EXPECT_FALSE(KeyExists(EntryKey));
+}
+
+// Another user swaps the maker's folder for a link to a folder of theirs, which holds files of the
+// modules' names and bytes (on Windows an oplock and a junction win this race within the
+// uninstall; here the link is in place before it starts). Nothing behind the link is touched, the
+// modules are named, and they stay recorded with the entry.
+TEST_F(Deploy, AFolderSwappedForALinkBeforeTheUninstallIsNotFollowed)
+{
+    std::string folder = SeedOneEditor();
+    ASSERT_EQ(Done, RunSetup("/S").code);
+    std::vector<std::string> recorded = RecordedFiles();
+    ASSERT_EQ(InstalledModules().size(), recorded.size());
+    std::string victim = std::string(Root) + "\\Victim\\", aside = std::string(Root) + "\\Editor\\Plug-ins\\Moved aside\\";
+    MakeFolders(WithoutSlash(victim));
+    std::vector<std::vector<unsigned char>> modules;
+    for (const std::string &m : InstalledModules()) {
+        modules.push_back(ReadFileBytes(folder + m));
+        WriteFileBytes(victim + m, std::string(modules.back().begin(), modules.back().end()));
+    }
+    ASSERT_TRUE(MoveFileA(WithoutSlash(folder).c_str(), WithoutSlash(aside).c_str()));
+    ASSERT_TRUE(MakeLink(WithoutSlash(folder), WithoutSlash(victim)));
+
+    Started uninstaller("\"" + UninstallerCopy() + "\" /uninstall");
+    ASSERT_TRUE(uninstaller.Running());
+    HWND box = WaitForBox("uninstall-link-question");
+    ASSERT_TRUE(box);
+    Answer(box, IDYES);
+    HWND report = WaitForBox("uninstall-link", box);
+    ASSERT_TRUE(report);
+    std::string text = MessageBoxText(report);
+    EXPECT_NE(std::string::npos, text.find("could not be removed completely")) << text;
+    for (const std::string &path : recorded)
+        EXPECT_NE(std::string::npos, text.find(path + " was not removed: it is now reached through a link")) << text;
+    EXPECT_NE(std::string::npos, text.find("Please put the folder back or remove the link, then remove the plug-in again."))
+        << text;
+    EXPECT_EQ(std::string::npos, text.find("was removed from this computer")) << text;
+    Answer(report, IDOK);
+    EXPECT_EQ(Failed, uninstaller.Finish());
+
+    EXPECT_TRUE(IsLink(WithoutSlash(folder)));
+    for (size_t i = 0; i < modules.size(); i++) {
+        EXPECT_EQ(modules[i], ReadFileBytes(victim + InstalledModules()[i])) << "behind the link";
+        EXPECT_EQ(modules[i], ReadFileBytes(aside + InstalledModules()[i])) << "the real module, moved aside";
+    }
+    EXPECT_EQ(recorded, RecordedFiles());
+    EXPECT_TRUE(KeyExists(EntryKey));
+    EXPECT_TRUE(FileExists(UninstallerCopy()));
+}
+
+// A folder named Kestovan that is a link, to a folder that is empty once the modules are gone: the
+// link stays, and so does what it leads to. Put there before the install, the modules written
+// through it go as usual; swapped in since, they are not known to be gone, and stay recorded.
+struct VendorLinkCase {
+    const char *name;
+    bool beforeInstall;
+    DWORD code;
+};
+
+class DeployVendorLink : public Deploy, public testing::WithParamInterface<VendorLinkCase> {};
+
+TEST_P(DeployVendorLink, StaysAndSoDoesWhatItLeadsTo)
+{
+    const VendorLinkCase &c = GetParam();
+    std::string folder = SeedOneEditor(), mine = std::string(Root) + "\\My own folder";
+    MakeFolders(mine);
+    if (c.beforeInstall)
+        ASSERT_TRUE(MakeLink(WithoutSlash(folder), mine));
+    ASSERT_EQ(Done, RunSetup("/S").code);
+    EXPECT_EQ(c.beforeInstall ? InstalledModules() : std::vector<std::string>(), ListFiles(mine));
+    if (!c.beforeInstall) {
+        ASSERT_TRUE(MoveFileA(WithoutSlash(folder).c_str(), (std::string(Root) + "\\Moved aside").c_str()));
+        ASSERT_TRUE(MakeLink(WithoutSlash(folder), mine));
+    }
+
+    RunResult run = RunProgram(UninstallerCopy(), "/uninstall /S");
+    EXPECT_EQ(c.code, run.code);
+    EXPECT_TRUE(IsLink(WithoutSlash(folder)));
+    EXPECT_TRUE(FolderExists(mine)) << "the folder the link leads to";
+    EXPECT_TRUE(ListFiles(mine).empty());
+    EXPECT_EQ(c.code != Done, KeyExists(EntryKey));
+}
+
+INSTANTIATE_TEST_SUITE_P(Uninstall, DeployVendorLink,
+    testing::Values(VendorLinkCase{"ThereAtTheInstall", true, Done}, VendorLinkCase{"SwappedInSince", false, Failed}),
+    [](const testing::TestParamInfo<VendorLinkCase> &info) { return std::string(info.param.name); });
+
+// The editor's plug-in folder is a link to another drive's folder, as it was at the install (a
+// relocated folder): the record names the place the files really went, and they go, with the
+// maker's folder made there. A record of the earlier release, which says no place, is never taken
+// through a link: those files stay, named and recorded.
+struct LinkedPluginCase {
+    const char *name;
+    bool earlierRecord;
+    DWORD code;
+};
+
+class DeployLinkedPlugins : public Deploy, public testing::WithParamInterface<LinkedPluginCase> {};
+
+TEST_P(DeployLinkedPlugins, AreReachedAsAtTheInstall)
+{
+    const LinkedPluginCase &c = GetParam();
+    std::string plugins = std::string(Root) + "\\Editor\\Plug-ins", real = std::string(Root) + "\\Relocated plug-ins";
+    MakeFolders(std::string(Root) + "\\Editor");
+    MakeFolders(real);
+    ASSERT_TRUE(MakeLink(plugins, real));
+    std::string folder = SeedOneEditor(); // its plug-in folder is the link
+    ASSERT_EQ(Done, RunSetup("/S").code);
+    ASSERT_EQ(InstalledModules(), ListFiles(real + "\\Kestovan"));
+    for (const std::string &m : InstalledModules()) {
+        DWORD type = 0;
+        std::vector<unsigned char> value = RecordedValue(folder + m, &type);
+        std::vector<unsigned char> bytes = ReadFileBytes(real + "\\Kestovan\\" + m);
+        std::vector<unsigned char> expected = RecordedFileData(bytes, real + "\\Kestovan\\" + m);
+        EXPECT_EQ((DWORD)REG_BINARY, type) << m;
+        ASSERT_EQ(expected.size(), value.size()) << m;
+        // The final path comes from Windows, in the case the folders have on disk.
+        EXPECT_EQ(0, memcmp(expected.data(), value.data(), 4 + Sha256Size)) << m;
+        const char *final = (const char *)value.data() + 4 + Sha256Size;
+        EXPECT_EQ(0, _stricmp((const char *)expected.data() + 4 + Sha256Size, final)) << final;
+        if (c.earlierRecord)
+            SetRecordedValue(folder + m, REG_DWORD, EarlierRecordData(bytes.size()));
+    }
+
+    RunResult run = RunProgram(UninstallerCopy(), "/uninstall /S");
+    EXPECT_EQ(c.code, run.code);
+    EXPECT_TRUE(IsLink(plugins));
+    EXPECT_TRUE(FolderExists(real));
+    if (c.code == Done) {
+        EXPECT_FALSE(FolderExists(real + "\\Kestovan")) << "the maker's folder, real and emptied";
+        EXPECT_FALSE(KeyExists(EntryKey));
+    } else {
+        EXPECT_EQ(InstalledModules(), ListFiles(real + "\\Kestovan"));
+        EXPECT_EQ(InstalledModules().size(), RecordedFiles().size());
+        EXPECT_TRUE(KeyExists(EntryKey));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Uninstall, DeployLinkedPlugins,
+    testing::Values(LinkedPluginCase{"Recorded", false, Done}, LinkedPluginCase{"RecordedByTheEarlierRelease", true, Failed}),
+    [](const testing::TestParamInfo<LinkedPluginCase> &info) { return std::string(info.param.name); });
+
+// An update leaves the older version's modules in folders it never reached: each record value says
+// what was written there, so they go too. Values of the earlier release (the size alone) are
+// compared with the modules this setup carries: a match goes, anything else is the user's and stays.
+TEST_F(Deploy, AnUpdatesOlderModulesInFoldersItNeverReachedGoByTheirRecordedHash)
+{
+    std::string folder = SeedOneEditor();
+    ASSERT_EQ(Done, RunSetup("/S").code);
+    std::string older = std::string(Root) + "\\Older Editor\\Kestovan\\", earlier = std::string(Root) + "\\Earlier\\Kestovan\\";
+    MakeFolders(WithoutSlash(older));
+    MakeFolders(WithoutSlash(earlier));
+    std::vector<unsigned char> olderModule = Payload(3000, "LUMIVORTEX.8BF");
+    olderModule[0x50] ^= 0x20; // an older build
+    WriteFileBytes(older + "Lumivortex.8bf", std::string(olderModule.begin(), olderModule.end()));
+    SetRecordedValue(older + "Lumivortex.8bf", REG_BINARY, RecordedFileData(olderModule, older + "Lumivortex.8bf"));
+    std::vector<unsigned char> carried = Payload(3000, "LUMIVORTEX.8BF");
+    WriteFileBytes(earlier + "Lumivortex.8bf", std::string(carried.begin(), carried.end()));
+    SetRecordedValue(earlier + "Lumivortex.8bf", REG_DWORD, EarlierRecordData(carried.size()));
+    WriteFileBytes(earlier + "Own.8bf", "the user's own filter");
+    SetRecordedValue(earlier + "Own.8bf", REG_DWORD, EarlierRecordData(21));
+
+    RunResult run = RunProgram(UninstallerCopy(), "/uninstall /S");
+    EXPECT_EQ(Done, run.code);
+    EXPECT_FALSE(FolderExists(folder));
+    EXPECT_FALSE(FolderExists(older)) << "the older module and its emptied folder";
+    EXPECT_EQ((std::vector<std::string>{"Own.8bf"}), ListFiles(earlier));
     EXPECT_FALSE(KeyExists(EntryKey));
 }
 

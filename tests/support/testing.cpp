@@ -24,8 +24,82 @@ std::string TestCaseName()
     return name;
 }
 
+typedef char *(CDECL *UnixFileNameFn)(LPCWSTR);
+
+// The Linux path of a Windows path under Wine ("" elsewhere, or when it has none).
+static std::string UnixPath(const std::string &path)
+{
+    UnixFileNameFn unixName =
+        (UnixFileNameFn)(void *)GetProcAddress(GetModuleHandleA("kernel32"), "wine_get_unix_file_name");
+    WCHAR wide[1024];
+    if (!unixName || !MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, 1024))
+        return "";
+    char *name = unixName(wide);
+    std::string result = name ? name : "";
+    if (name)
+        HeapFree(GetProcessHeap(), 0, name);
+    return result;
+}
+
+// Runs a Linux program of the host under Wine (its exit code does not come back) and waits for it.
+static void RunHostProgram(const std::string &cmd)
+{
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    std::vector<char> line(cmd.begin(), cmd.end());
+    line.push_back(0);
+    if (!CreateProcessA(NULL, line.data(), NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi))
+        return;
+    WaitForSingleObject(pi.hProcess, 10000);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+}
+
+// Polls cond every 20 ms for up to 5 s.
+template <class F> static bool Eventually(F cond)
+{
+    for (int t = 0; t < 5000 && !cond(); t += 20)
+        Sleep(20);
+    return cond();
+}
+
+bool IsLink(const std::string &path)
+{
+    DWORD a = GetFileAttributesA(path.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+bool MakeLink(const std::string &link, const std::string &target)
+{
+    std::string unixLink = UnixPath(link), unixTarget = UnixPath(target);
+    if (unixLink.empty() || unixTarget.empty()) { // Windows itself
+        DWORD a = GetFileAttributesA(target.c_str());
+        DWORD flags = a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0;
+        return CreateSymbolicLinkA(link.c_str(), target.c_str(), flags) != 0;
+    }
+    RunHostProgram("/bin/ln -s -T \"" + unixTarget + "\" \"" + unixLink + "\"");
+    return Eventually([&] { return GetFileAttributesA(link.c_str()) != INVALID_FILE_ATTRIBUTES; });
+}
+
+bool RemoveLink(const std::string &link)
+{
+    std::string unixLink = UnixPath(link);
+    if (unixLink.empty()) { // Windows itself: a folder link goes as a folder, a file link as a file
+        if (!RemoveDirectoryA(link.c_str()))
+            DeleteFileA(link.c_str());
+    } else {
+        RunHostProgram("/bin/rm -f \"" + unixLink + "\"");
+    }
+    return Eventually([&] { return GetFileAttributesA(link.c_str()) == INVALID_FILE_ATTRIBUTES; });
+}
+
 void RemoveTree(const std::string &path)
 {
+    if (IsLink(path)) {
+        RemoveLink(path);
+        return;
+    }
     WIN32_FIND_DATAA fd;
     HANDLE h = FindFirstFileA((path + "\\*").c_str(), &fd);
     if (h != INVALID_HANDLE_VALUE) {
@@ -34,6 +108,10 @@ void RemoveTree(const std::string &path)
             if (name == "." || name == "..")
                 continue;
             std::string full = path + "\\" + name;
+            if (fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+                RemoveLink(full);
+                continue;
+            }
             SetFileAttributesA(full.c_str(), FILE_ATTRIBUTE_NORMAL);
             if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
                 RemoveTree(full);

@@ -12,8 +12,21 @@ bool InWin64Prefix();
 // The running test's suite and name, usable as a folder or key name.
 std::string TestCaseName();
 
-// Removes a folder tree (files and sub-folders); no error when it is missing.
+// Removes a folder tree (files and sub-folders); no error when it is missing. A link in it is
+// removed itself, never followed.
 void RemoveTree(const std::string &path);
+
+// Makes link (a Windows path, not there yet) a symbolic link to the folder or file target, as
+// another user could put in place of a folder. Under Wine, where CreateSymbolicLink makes nothing,
+// it is a link of the Linux file system (made by /bin/ln), which Windows programs see as a reparse
+// point and follow. True when the link is there.
+bool MakeLink(const std::string &link, const std::string &target);
+
+// Removes the link itself, never what it leads to. True when it is gone.
+bool RemoveLink(const std::string &link);
+
+// True when path is a link (its own attributes have FILE_ATTRIBUTE_REPARSE_POINT).
+bool IsLink(const std::string &path);
 
 // Creates a fresh, empty folder, with every missing parent.
 void MakeFreshFolder(const std::string &path);
