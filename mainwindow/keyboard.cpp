@@ -192,7 +192,9 @@ INT_PTR OnGetDlgCode(HWND window, LPARAM lParam)
 INT_PTR OnKeyDown(HWND window, WPARAM key, LPARAM lParam)
 {
     JElement *element = Canvas()->focus;
-    if (!element || GetFocus() != window || (lParam & 0x40000000)) // held down: one press only
+    if (!element || GetFocus() != window || !WindowTakesInput(window))
+        return FALSE;
+    if (lParam & 0x40000000) // held down: one press only
         return FALSE;
     if (key == VK_SPACE || (key == VK_RETURN && WantsEnter(element))) {
         ShowCuesForKeyboard(window);
