@@ -227,6 +227,7 @@ static INT_PTR OnInitDialog(HWND window)
         AddTrailingBackslash(ScratchPath, sizeof ScratchPath))
         ListBrowsedFolder(FolderList(window));
     DescribeFolderList(window);
+    RingFolderList(window);
     SendMessageA(GetDlgItem(window, IDC_FOCUSSINK), BM_CLICK, 0, 0);
     ReadChosenFolder(window);
     UpdateBitnessBadges(); // both badges are hidden here, so this is the first state
@@ -235,7 +236,7 @@ static INT_PTR OnInitDialog(HWND window)
     canvas->windowDC = 0;
     MoveWindow(FolderList(window), LayoutMargin, listTop, listWidth, 10, TRUE);
     SizeAndCentre(window, W, H);
-    FocusFirstElement(window); // its cue stays hidden until a key is used
+    FocusFirstElement(window); // its cue hidden until a key is used, unless the user always wants cues
     return FALSE; // no default focus
 }
 
@@ -454,6 +455,7 @@ INT_PTR CALLBACK MainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_SETFOCUS: return OnDialogSetFocus(window);
     case WM_ACTIVATE: return OnActivate(window, wParam);
     case WM_UPDATEUISTATE: return OnUpdateUIState(window, wParam);
+    case WM_CHANGEUISTATE: return OnChangeUIState(window, wParam);
     case WM_GETOBJECT: return AnswerGetObject(window, wParam, lParam);
     default: return FALSE;
     }

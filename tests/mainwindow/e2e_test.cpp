@@ -1185,4 +1185,43 @@ TEST_P(E2EBlocked, NothingActsWhileTheWindowIsDisabledAndItsElementsReadUnavaila
 
 INSTANTIATE_TEST_SUITE_P(Blockers, E2EBlocked, testing::Values(InstallReport, FolderBrowser));
 
+// The focus cue shows from the start for a user who always wants keyboard cues (an accessibility
+// setting); with Windows' default a mouse user sees none until a key is pressed.
+TEST_F(E2EAccess, TheFocusCueShowsFromTheStartOnlyWhenTheUserAlwaysWantsCues)
+{
+    SeedOneEditor();
+    Capture plain, keyed;
+    {
+        InstallerProcess p(InstallerPath()); // Windows' default, set by the fixture
+        ASSERT_TRUE(p.Start());
+        ASSERT_TRUE(p.WaitForMainWindow());
+        p.MoveTo(100, 150);
+        Sleep(300);
+        plain = p.Grab();
+        EXPECT_EQ(0, DifferencesOnEdges(plain, LoadBitmapPixels(art, 222), InstallCue)) << "a cue shows before any key";
+        p.Key(VK_TAB);
+        p.KeyWith(VK_SHIFT, VK_TAB);
+        ASSERT_EQ("INSTALL", FocusedName(p.Window()));
+        keyed = p.Grab();
+        EXPECT_GT(DifferencesOnEdges(keyed, plain, InstallCue), 40) << "no cue after a key";
+        EXPECT_EQ(0, DifferencesOutside(keyed, plain, InstallCue));
+        p.Key(VK_ESCAPE);
+        DWORD code;
+        EXPECT_TRUE(p.WaitForExit(5000, &code));
+    }
+    SetKeyboardCues(true);
+    InstallerProcess p(InstallerPath());
+    ASSERT_TRUE(p.Start());
+    ASSERT_TRUE(p.WaitForMainWindow());
+    p.MoveTo(100, 150);
+    Sleep(300);
+    EXPECT_EQ(0, ScreenMismatches(p.Grab(), keyed)) << "the cue round INSTALL must show from the start";
+    EXPECT_EQ("INSTALL", FocusedName(p.Window()));
+    Screenshot(p, "focus-cue-always");
+    SetKeyboardCues(false);
+    p.Key(VK_ESCAPE);
+    DWORD code;
+    EXPECT_TRUE(p.WaitForExit(5000, &code));
+}
+
 } // namespace
