@@ -77,6 +77,15 @@ static HWND FolderListOf(HWND window)
     return GetDlgItem(window, IDC_FOLDERLIST);
 }
 
+// State bits as the window lets them be now: while it takes no input (a report or the folder
+// browser is up, an install runs) what could act reads as unavailable; read-only text stays so.
+static long WhileWindowBusy(HWND window, long state)
+{
+    if (WindowTakesInput(window) || (state & STATE_SYSTEM_READONLY))
+        return state;
+    return (state | STATE_SYSTEM_UNAVAILABLE) & ~(STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_FOCUSED);
+}
+
 // ---- the folder list: the system's own object, named by its prompt
 
 // The prompt as a name: without its closing colon, as Windows takes a label's text.
@@ -171,7 +180,13 @@ public:
         role->lVal = ROLE_SYSTEM_COMBOBOX;
         return S_OK;
     }
-    STDMETHODIMP get_accState(VARIANT child, VARIANT *state) { return inner->get_accState(child, state); }
+    STDMETHODIMP get_accState(VARIANT child, VARIANT *state)
+    {
+        HRESULT hr = inner->get_accState(child, state);
+        if (hr == S_OK && state->vt == VT_I4 && child.vt == VT_I4 && child.lVal == CHILDID_SELF)
+            state->lVal = WhileWindowBusy(GetParent(list), state->lVal);
+        return hr;
+    }
     STDMETHODIMP get_accHelp(VARIANT child, BSTR *help) { return inner->get_accHelp(child, help); }
     STDMETHODIMP get_accHelpTopic(BSTR *file, VARIANT child, long *topic)
     {
@@ -188,7 +203,12 @@ public:
     }
     STDMETHODIMP accNavigate(long direction, VARIANT start, VARIANT *end) { return inner->accNavigate(direction, start, end); }
     STDMETHODIMP accHitTest(long x, long y, VARIANT *child) { return inner->accHitTest(x, y, child); }
-    STDMETHODIMP accDoDefaultAction(VARIANT child) { return inner->accDoDefaultAction(child); }
+    STDMETHODIMP accDoDefaultAction(VARIANT child)
+    {
+        if (!WindowTakesInput(GetParent(list)))
+            return E_FAIL; // unavailable now
+        return inner->accDoDefaultAction(child);
+    }
     STDMETHODIMP put_accName(VARIANT child, BSTR name) { return inner->put_accName(child, name); }
     STDMETHODIMP put_accValue(VARIANT child, BSTR value) { return inner->put_accValue(child, value); }
 
@@ -441,7 +461,7 @@ public:
         else
             bits = STATE_SYSTEM_READONLY;
         state->vt = VT_I4;
-        state->lVal = bits;
+        state->lVal = IsSelf(child) ? bits : WhileWindowBusy(window, bits);
         return S_OK;
     }
     STDMETHODIMP get_accHelp(VARIANT child, BSTR *help) { return NoText(child, help); }
@@ -501,7 +521,7 @@ public:
         AccChild c;
         if (IsSelf(child) || !Resolve(child, &c))
             return E_INVALIDARG;
-        if (!(flags & SELFLAG_TAKEFOCUS))
+        if (!(flags & SELFLAG_TAKEFOCUS) || !WindowTakesInput(window))
             return S_FALSE;
         if (c.kind == ChildList) {
             FocusFolderList(window);
@@ -594,7 +614,11 @@ public:
             return WithList(child, [&](IAccessible *list, VARIANT self) { return list->accDoDefaultAction(self); });
         if (c.kind != ChildElement || !c.element->AccAction()[0])
             return DISP_E_MEMBERNOTFOUND;
-        return c.element->Activate(window) ? S_OK : E_FAIL; // E_FAIL: unavailable now
+        // While the window is disabled a reader still reaches it, inside the report's or the
+        // browser's message loop: a press then would start a second install over the first.
+        if (!WindowTakesInput(window))
+            return E_FAIL; // unavailable now
+        return c.element->Activate(window) ? S_OK : E_FAIL;
     }
     STDMETHODIMP put_accName(VARIANT, BSTR) { return E_NOTIMPL; }
     STDMETHODIMP put_accValue(VARIANT, BSTR) { return E_NOTIMPL; }

@@ -80,13 +80,36 @@ static void MoveFocus(HWND window, int backwards)
     }
 }
 
+static int KeysUsed; // 1 once the user works the window by keyboard; 0 again when the system hides cues (UIS_SET)
+
+// Whether the user asked to see focus cues at all times (an accessibility setting; off by default on Windows).
+static int CuesAlwaysShown()
+{
+    BOOL on = FALSE;
+    return SystemParametersInfoA(SPI_GETKEYBOARDCUES, 0, &on, 0) && on;
+}
+
+// The cue shows when the user always wants cues, or works by keyboard; a mouse user sees none.
+static void UpdateFocusCues()
+{
+    ShowFocusCues(Canvas(), CuesAlwaysShown() || KeysUsed);
+}
+
 // Keys are in use: the window shows focus cues from now on, as Windows' own rule has it.
 static void ShowCuesForKeyboard(HWND window)
 {
-    if (Canvas()->focusCues)
+    if (KeysUsed)
         return;
+    KeysUsed = 1;
     SendMessageA(window, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
-    ShowFocusCues(Canvas(), 1); // also when the system sent no WM_UPDATEUISTATE (state unchanged)
+    UpdateFocusCues(); // also when the system sent no WM_UPDATEUISTATE (state unchanged)
+}
+
+// Tab (Shift+Tab: backwards) from wherever the focus is in the ring.
+static void TabKey(HWND window)
+{
+    ShowCuesForKeyboard(window);
+    MoveFocus(window, GetKeyState(VK_SHIFT) < 0);
 }
 
 static JElement *LastElement; // the element that had the focus last; where a mouse user's focus returns from the list
@@ -111,6 +134,8 @@ void FocusFolderList(HWND window)
 
 void FocusFirstElement(HWND window)
 {
+    KeysUsed = 0;
+    UpdateFocusCues();
     if (Usable(window, SlotInstall))
         FocusElement(window, ElementSlots[SlotInstall]);
 }
@@ -161,10 +186,45 @@ INT_PTR OnNextDlgCtl(HWND window, WPARAM wParam, LPARAM lParam)
 {
     if (LOWORD(lParam)) // a given control: the dialog manager does it
         return FALSE;
+    // The next or previous stop: what the message asks for, in this window's ring.
     ShowCuesForKeyboard(window);
     MoveFocus(window, wParam != 0);
     SetWindowLongPtrA(window, DWLP_MSGRESULT, 0);
     return TRUE;
+}
+
+static WNDPROC ListKeyProc; // the folder list's window procedure under our keyboard subclass
+
+// The folder list asks the dialog manager for Tab and hands it to the ring, as the window does
+// for an element; an open list keeps the manager's own Tab.
+static LRESULT CALLBACK FolderListKeys(HWND list, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_GETDLGCODE: {
+        LRESULT code = CallWindowProcA(ListKeyProc, list, message, wParam, lParam);
+        return SendMessageA(list, CB_GETDROPPEDSTATE, 0, 0) ? code : code | DLGC_WANTTAB;
+    }
+    case WM_KEYDOWN:
+        if (wParam == VK_TAB && !SendMessageA(list, CB_GETDROPPEDSTATE, 0, 0)) {
+            if (WindowTakesInput(GetParent(list)))
+                TabKey(GetParent(list));
+            return 0;
+        }
+        break;
+    case WM_CHAR:
+        if (wParam == '\t') // the Tab key's character: it was the ring's, the list must not search for it
+            return 0;
+        break;
+    default: break;
+    }
+    return CallWindowProcA(ListKeyProc, list, message, wParam, lParam);
+}
+
+void RingFolderList(HWND window)
+{
+    HWND list = FolderListOf(window);
+    if (list && !ListKeyProc)
+        ListKeyProc = (WNDPROC)SetWindowLongPtrA(list, GWLP_WNDPROC, (LONG_PTR)FolderListKeys);
 }
 
 // Enter presses a focused button or link; on the check box it stays the dialog's IDOK (INSTALL).
@@ -178,8 +238,9 @@ INT_PTR OnGetDlgCode(HWND window, LPARAM lParam)
     JElement *element = Canvas()->focus;
     if (!element || GetFocus() != window)
         return FALSE;
-    // Arrows would let the dialog manager move the focus to the list behind our back.
-    LRESULT code = DLGC_WANTARROWS;
+    // Arrows would let the dialog manager move the focus to the list behind our back. Tab comes
+    // here as a key: Windows' dialog manager would otherwise pass to the next tab stop, the list.
+    LRESULT code = DLGC_WANTARROWS | DLGC_WANTTAB;
     const MSG *msg = (const MSG *)lParam;
     if (msg && (msg->message == WM_KEYDOWN || msg->message == WM_CHAR)) {
         if (msg->wParam == VK_SPACE || (msg->wParam == VK_RETURN && WantsEnter(element)))
@@ -192,7 +253,13 @@ INT_PTR OnGetDlgCode(HWND window, LPARAM lParam)
 INT_PTR OnKeyDown(HWND window, WPARAM key, LPARAM lParam)
 {
     JElement *element = Canvas()->focus;
-    if (!element || GetFocus() != window || (lParam & 0x40000000)) // held down: one press only
+    if (!element || GetFocus() != window || !WindowTakesInput(window))
+        return FALSE;
+    if (key == VK_TAB) {
+        TabKey(window);
+        return FALSE;
+    }
+    if (lParam & 0x40000000) // held down: one press only
         return FALSE;
     if (key == VK_SPACE || (key == VK_RETURN && WantsEnter(element))) {
         ShowCuesForKeyboard(window);
@@ -222,14 +289,25 @@ INT_PTR OnActivate(HWND window, WPARAM wParam)
     return TRUE;
 }
 
-INT_PTR OnUpdateUIState(HWND window, WPARAM wParam)
+INT_PTR OnUpdateUIState(HWND, WPARAM wParam)
 {
-    (void)window;
-    if (HIWORD(wParam) & UISF_HIDEFOCUS) {
+    if (LOWORD(wParam) == UIS_INITIALIZE) {
+        UpdateFocusCues();
+    } else if (HIWORD(wParam) & UISF_HIDEFOCUS) {
         if (LOWORD(wParam) == UIS_SET)
-            ShowFocusCues(Canvas(), 0);
+            KeysUsed = 0; // the mouse is in use: the cue goes, unless the user always wants it
         else if (LOWORD(wParam) == UIS_CLEAR)
-            ShowFocusCues(Canvas(), 1);
+            KeysUsed = 1;
+        UpdateFocusCues();
     }
+    return FALSE;
+}
+
+INT_PTR OnChangeUIState(HWND window, WPARAM wParam)
+{
+    // The system's default handling may turn it into WM_UPDATEUISTATE (Windows) or not (Wine 8):
+    // the setting is read here either way.
+    if (LOWORD(wParam) == UIS_INITIALIZE)
+        OnUpdateUIState(window, wParam);
     return FALSE;
 }

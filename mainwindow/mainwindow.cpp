@@ -227,6 +227,7 @@ static INT_PTR OnInitDialog(HWND window)
         AddTrailingBackslash(ScratchPath, sizeof ScratchPath))
         ListBrowsedFolder(FolderList(window));
     DescribeFolderList(window);
+    RingFolderList(window);
     SendMessageA(GetDlgItem(window, IDC_FOCUSSINK), BM_CLICK, 0, 0);
     ReadChosenFolder(window);
     UpdateBitnessBadges(); // both badges are hidden here, so this is the first state
@@ -235,7 +236,7 @@ static INT_PTR OnInitDialog(HWND window)
     canvas->windowDC = 0;
     MoveWindow(FolderList(window), LayoutMargin, listTop, listWidth, 10, TRUE);
     SizeAndCentre(window, W, H);
-    FocusFirstElement(window); // its cue stays hidden until a key is used
+    FocusFirstElement(window); // its cue hidden until a key is used, unless the user always wants cues
     return FALSE; // no default focus
 }
 
@@ -283,7 +284,15 @@ static void ShowFolderReport(HWND window)
     MessageBoxA(window, text, "Lumivortex Setup", MB_OK | MB_ICONWARNING);
 }
 
-void RunInstallAction(HWND window)
+static int InstallRunning; // 1 while RunInstallAction works, its report boxes included; set and cleared there
+
+int WindowTakesInput(HWND window)
+{
+    return !InstallRunning && IsWindowEnabled(window);
+}
+
+// The install proper: RunInstallAction without its guard.
+static void InstallChosenPlugins(HWND window)
 {
     if (!ElementSlots[SlotInstall]->shown || SumOfSelectorValues() == 0)
         return;
@@ -316,6 +325,17 @@ void RunInstallAction(HWND window)
         MessageBoxA(window, note, "Lumivortex Setup", MB_OK | MB_ICONWARNING);
     }
     EnterFinishedState(window);
+}
+
+void RunInstallAction(HWND window)
+{
+    // A report box's message loop delivers what was queued or sent meanwhile (a second click, a
+    // screen reader's press): none of it may start a second install over the first.
+    if (InstallRunning)
+        return;
+    InstallRunning = 1;
+    InstallChosenPlugins(window);
+    InstallRunning = 0;
 }
 
 void EnterFinishedState(HWND window)
@@ -362,6 +382,8 @@ static void RecountSelectors(HWND window)
 
 static INT_PTR OnNotify(HWND window, WPARAM command)
 {
+    if (!WindowTakesInput(window)) // posted before, or by a stray message: the window does nothing now
+        return FALSE;
     switch (command) {
     case CmdClose: SendMessageA(window, WM_COMMAND, IDCANCEL, 0); break;
     case CmdInstall: SendMessageA(window, WM_COMMAND, IDOK, 0); break;
@@ -376,6 +398,8 @@ static INT_PTR OnCommand(HWND window, WPARAM wParam)
 {
     switch (LOWORD(wParam)) {
     case IDOK:
+        if (!WindowTakesInput(window))
+            return FALSE;
         if (InstallDone) {
             EndDialog(window, 0);
             return TRUE;
@@ -383,6 +407,8 @@ static INT_PTR OnCommand(HWND window, WPARAM wParam)
         RunInstallAction(window);
         return FALSE;
     case IDCANCEL:
+        if (!WindowTakesInput(window)) // the setup does not end under its own report
+            return FALSE;
         EndDialog(window, 0);
         return TRUE;
     case IDC_FOLDERLIST:
@@ -410,7 +436,8 @@ static INT_PTR OnPaint()
 
 INT_PTR CALLBACK MainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    int consumed = DispatchMouse(MainPainter, window, message, wParam, lParam);
+    // A click queued or posted while the window is disabled reaches no element.
+    int consumed = WindowTakesInput(window) ? DispatchMouse(MainPainter, window, message, wParam, lParam) : 0;
     if (message == WM_MOUSEMOVE)
         NotifyHintLine(window);
     if (consumed)
@@ -428,6 +455,7 @@ INT_PTR CALLBACK MainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_SETFOCUS: return OnDialogSetFocus(window);
     case WM_ACTIVATE: return OnActivate(window, wParam);
     case WM_UPDATEUISTATE: return OnUpdateUIState(window, wParam);
+    case WM_CHANGEUISTATE: return OnChangeUIState(window, wParam);
     case WM_GETOBJECT: return AnswerGetObject(window, wParam, lParam);
     default: return FALSE;
     }

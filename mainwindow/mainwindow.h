@@ -37,8 +37,13 @@ INT_PTR CALLBACK MainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
 // Shows the "32"/"64" badges for the payload kinds ChosenFolder will get.
 void UpdateBitnessBadges();
 
-// IDOK in the choosing phase: installs into the selected folder and shows the finish screen.
+// IDOK in the choosing phase: installs into the selected folder and shows the finish screen;
+// nothing while an install runs already.
 void RunInstallAction(HWND window);
+
+// 0 while the window is disabled (the install report, the folder browser) or an install runs:
+// then nothing acts on it, whoever asks (a click, a key, a screen reader).
+int WindowTakesInput(HWND window);
 
 // Switches the window to its finish screen.
 void EnterFinishedState(HWND window);

@@ -44,6 +44,9 @@ int JElement::AccState()
     int state = 0;
     if (!shown)
         state |= STATE_SYSTEM_INVISIBLE;
+    // Words to read, as a static control's: never "unavailable", which readers speak as "dimmed".
+    if (accRole == ROLE_SYSTEM_STATICTEXT)
+        return state | STATE_SYSTEM_READONLY;
     if (!active)
         state |= STATE_SYSTEM_UNAVAILABLE;
     if (tabStop && active)

@@ -34,7 +34,8 @@ public:
     virtual void AccName(char *name, int cchName);
     // Its value (a link's address); empty when it has none.
     virtual void AccValue(char *value, int cchValue);
-    // STATE_SYSTEM_ bits: unavailable (not active), focusable, focused, default, and the class's own.
+    // STATE_SYSTEM_ bits: read-only for static text; else unavailable (not active), focusable,
+    // focused, default, and the class's own.
     virtual int AccState();
     // The name of what Activate does ("Press", "Check", "Jump"); "" when it does nothing.
     virtual const char *AccAction();

@@ -42,6 +42,8 @@ struct FindArgs {
     const char *title; // null: the 600 x 320 main dialog
     HWND skip;         // a window not to find (the main dialog, which has a title too)
     HWND found;
+    bool all;          // go on after a find, counting them
+    int count;         // windows found
 };
 
 BOOL CALLBACK FindProc(HWND w, LPARAM p)
@@ -57,7 +59,8 @@ BOOL CALLBACK FindProc(HWND w, LPARAM p)
     GetClientRect(w, &r);
     if (a->title ? strcmp(text, a->title) == 0 : (r.right == 600 && r.bottom == 320)) {
         a->found = w;
-        return FALSE;
+        a->count++;
+        return a->all;
     }
     return TRUE;
 }
@@ -65,9 +68,16 @@ BOOL CALLBACK FindProc(HWND w, LPARAM p)
 
 HWND InstallerProcess::FindWindowTitled(const char *title) const
 {
-    FindArgs a = {pi_.dwProcessId, title, title ? window_ : 0, 0};
+    FindArgs a = {pi_.dwProcessId, title, title ? window_ : 0, 0, false, 0};
     EnumWindows(FindProc, (LPARAM)&a);
     return a.found;
+}
+
+int InstallerProcess::CountWindowsTitled(const char *title) const
+{
+    FindArgs a = {pi_.dwProcessId, title, window_, 0, true, 0};
+    EnumWindows(FindProc, (LPARAM)&a);
+    return a.count;
 }
 
 HWND InstallerProcess::WaitForMainWindow(int ms)

@@ -42,6 +42,7 @@ public:
     bool Start();
     HWND WaitForMainWindow(int ms = 20000); // the visible 600 x 320 dialog of this process
     HWND FindWindowTitled(const char *title) const; // a visible top-level window of this process, not the main one
+    int CountWindowsTitled(const char *title) const; // how many such windows show
     bool WaitForExit(int ms, DWORD *exitCode);
     bool Running() const;
     DWORD Pid() const { return pi_.dwProcessId; }

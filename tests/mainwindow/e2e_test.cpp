@@ -815,7 +815,8 @@ TEST_F(E2EAccess, AReaderTicksTheCheckBoxAndInstallsThroughTheirDefaultActions)
     EXPECT_EQ("do|0\n", RunAccClient(bits64, p.Window(), {"do", CheckBoxName}));
     ASSERT_TRUE(WaitFor([&] { return ShowsBackground(p.Grab(), 219, {475, 299}); }, 3000)) << "INSTALL did not go";
     AccTree tree = ReadAccTree(bits64, p.Window());
-    ASSERT_TRUE(tree.Find(CheckBoxName) && tree.Find("INSTALL"));
+    ASSERT_TRUE(tree.Find(CheckBoxName) && tree.Find("INSTALL") && tree.Find(PromptLine));
+    const long promptState = tree.Find(PromptLine)->state; // read-only text
     EXPECT_EQ(0, tree.Find(CheckBoxName)->state & STATE_SYSTEM_CHECKED);
     EXPECT_EQ("Check", tree.Find(CheckBoxName)->action);
     EXPECT_EQ(STATE_SYSTEM_UNAVAILABLE, tree.Find("INSTALL")->state & STATE_SYSTEM_UNAVAILABLE);
@@ -844,6 +845,9 @@ TEST_F(E2EAccess, AReaderTicksTheCheckBoxAndInstallsThroughTheirDefaultActions)
         EXPECT_EQ((std::vector<std::string>{FinishText, "FINISH", LinkName}), finish.Names());
         ASSERT_EQ(3u, finish.children.size());
         EXPECT_EQ(ROLE_SYSTEM_STATICTEXT, finish.children[0].role);
+        // Read-only text like the prompt, not unavailable: a reader would say "dimmed".
+        EXPECT_EQ(STATE_SYSTEM_READONLY, promptState);
+        EXPECT_EQ(promptState, finish.children[0].state) << std::hex << finish.children[0].state;
         EXPECT_TRUE(SameRect(RECT{0, 0, 600, 299}, finish.children[0].area)) << RectText(finish.children[0].area);
         EXPECT_EQ(ROLE_SYSTEM_PUSHBUTTON, finish.children[1].role);
         EXPECT_TRUE(SameRect(RECT{535, 299, 596, 319}, finish.children[1].area)) << RectText(finish.children[1].area);
@@ -1101,6 +1105,123 @@ TEST_F(E2EAccess, TheFocusComesBackAfterTheBrowserAndTheReport)
     ASSERT_TRUE(WaitFor([&] { return !IsWindow(box); }, 3000));
     EXPECT_TRUE(WaitFor([&] { return FocusedName(p.Window()) == "INSTALL"; }, 3000));
     Screenshot(p, "focus-after-report");
+}
+
+// What takes the window's input away for a while: the install report, or the folder browser.
+enum Blocker { InstallReport, FolderBrowser };
+
+class E2EBlocked : public E2EAccess, public testing::WithParamInterface<Blocker> {};
+
+// While the window is disabled, a screen reader still reaches it (its calls run inside the report's
+// or the browser's message loop), and a stray click or key posted to it still arrives: none of
+// them may act (a second install would run, and a second report show over the first), and what
+// could act reads as unavailable. Read-only text stays read-only.
+TEST_P(E2EBlocked, NothingActsWhileTheWindowIsDisabledAndItsElementsReadUnavailable)
+{
+    std::string folder = std::string(Root) + "\\Editor\\Plug-ins\\Kestovan";
+    SeedOneEditor();
+    if (GetParam() == InstallReport) {
+        MakeFolders(folder);
+        CreateDirectoryA((folder + "\\Lumivortex.8bf").c_str(), NULL); // nothing can be written: a report comes
+        CreateDirectoryA((folder + "\\Lumivortex(X64).8bf").c_str(), NULL);
+    }
+    InstallerProcess p(InstallerPath());
+    ASSERT_TRUE(p.Start());
+    ASSERT_TRUE(p.WaitForMainWindow());
+    p.MoveTo(100, 150);
+    const char *blockerTitle = GetParam() == InstallReport ? "Lumivortex Setup" : "Browse for Folder";
+    if (GetParam() == InstallReport)
+        p.Key(VK_RETURN);
+    else
+        p.Choose(1); // BROWSE
+    ASSERT_TRUE(WaitFor([&] { return p.FindWindowTitled(blockerTitle) != 0; }, 5000));
+    Sleep(300);
+    ASSERT_FALSE(IsWindowEnabled(p.Window()));
+
+    for (bool bits64 : ReaderBitnesses()) {
+        SCOPED_TRACE(Reader(bits64));
+        AccTree tree = ReadAccTree(bits64, p.Window());
+        for (const char *name : {ListName, CheckBoxName, "INSTALL", "CANCEL", LinkName}) {
+            const AccChild *c = tree.Find(name);
+            ASSERT_TRUE(c) << name;
+            EXPECT_EQ(STATE_SYSTEM_UNAVAILABLE, c->state & (STATE_SYSTEM_UNAVAILABLE | STATE_SYSTEM_FOCUSABLE))
+                << name << " state " << std::hex << c->state;
+        }
+        ASSERT_TRUE(tree.Find(PromptLine));
+        EXPECT_EQ(STATE_SYSTEM_READONLY, tree.Find(PromptLine)->state);
+    }
+    // A reader presses INSTALL and the check box; a click and a key are posted to the window.
+    bool bits64 = InWin64Prefix();
+    EXPECT_NE("do|0\n", RunAccClient(bits64, p.Window(), {"do", "INSTALL"}));
+    EXPECT_NE("do|0\n", RunAccClient(bits64, p.Window(), {"do", CheckBoxName}));
+    for (POINT at : {InstallButton, CheckBox}) {
+        PostMessageA(p.Window(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+        PostMessageA(p.Window(), WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    }
+    PostMessageA(p.Window(), WM_KEYDOWN, VK_SPACE, 1);
+    PostMessageA(p.Window(), WM_KEYUP, VK_SPACE, 0xC0000001);
+    PostMessageA(p.Window(), WM_COMMAND, IDOK, 0);
+    Sleep(1000);
+    EXPECT_EQ(1, p.CountWindowsTitled(blockerTitle)) << "something acted behind the " << blockerTitle << " window";
+    EXPECT_EQ(0, p.CountWindowsTitled(GetParam() == InstallReport ? "Browse for Folder" : "Lumivortex Setup"));
+    EXPECT_TRUE(ListFiles(folder).empty()) << "an install ran";
+
+    // Closed: the window takes input again, and nothing that was tried comes after.
+    HWND blocker = p.FindWindowTitled(blockerTitle);
+    if (GetParam() == InstallReport)
+        SendMessageA(blocker, WM_COMMAND, IDOK, 0);
+    else
+        ASSERT_TRUE(BrowseTo(p, ""));
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(blocker) && IsWindowEnabled(p.Window()); }, 5000));
+    Sleep(1000);
+    EXPECT_EQ(0, p.CountWindowsTitled("Lumivortex Setup")) << "a second report came";
+    EXPECT_TRUE(p.Running());
+    AccTree after = ReadAccTree(bits64, p.Window());
+    ASSERT_TRUE(after.Find("INSTALL") && after.Find(CheckBoxName));
+    EXPECT_EQ(STATE_SYSTEM_FOCUSABLE, after.Find("INSTALL")->state & (STATE_SYSTEM_UNAVAILABLE | STATE_SYSTEM_FOCUSABLE));
+    EXPECT_EQ(STATE_SYSTEM_CHECKED, after.Find(CheckBoxName)->state & STATE_SYSTEM_CHECKED) << "the check box was pressed";
+    EXPECT_TRUE(Shows(p.Grab(), 219, {475, 299})); // still choosing
+}
+
+INSTANTIATE_TEST_SUITE_P(Blockers, E2EBlocked, testing::Values(InstallReport, FolderBrowser));
+
+// The focus cue shows from the start for a user who always wants keyboard cues (an accessibility
+// setting); with Windows' default a mouse user sees none until a key is pressed.
+TEST_F(E2EAccess, TheFocusCueShowsFromTheStartOnlyWhenTheUserAlwaysWantsCues)
+{
+    SeedOneEditor();
+    Capture plain, keyed;
+    {
+        InstallerProcess p(InstallerPath()); // Windows' default, set by the fixture
+        ASSERT_TRUE(p.Start());
+        ASSERT_TRUE(p.WaitForMainWindow());
+        p.MoveTo(100, 150);
+        Sleep(300);
+        plain = p.Grab();
+        EXPECT_EQ(0, DifferencesOnEdges(plain, LoadBitmapPixels(art, 222), InstallCue)) << "a cue shows before any key";
+        p.Key(VK_TAB);
+        p.KeyWith(VK_SHIFT, VK_TAB);
+        ASSERT_EQ("INSTALL", FocusedName(p.Window()));
+        keyed = p.Grab();
+        EXPECT_GT(DifferencesOnEdges(keyed, plain, InstallCue), 40) << "no cue after a key";
+        EXPECT_EQ(0, DifferencesOutside(keyed, plain, InstallCue));
+        p.Key(VK_ESCAPE);
+        DWORD code;
+        EXPECT_TRUE(p.WaitForExit(5000, &code));
+    }
+    SetKeyboardCues(true);
+    InstallerProcess p(InstallerPath());
+    ASSERT_TRUE(p.Start());
+    ASSERT_TRUE(p.WaitForMainWindow());
+    p.MoveTo(100, 150);
+    Sleep(300);
+    EXPECT_EQ(0, ScreenMismatches(p.Grab(), keyed)) << "the cue round INSTALL must show from the start";
+    EXPECT_EQ("INSTALL", FocusedName(p.Window()));
+    Screenshot(p, "focus-cue-always");
+    SetKeyboardCues(false);
+    p.Key(VK_ESCAPE);
+    DWORD code;
+    EXPECT_TRUE(p.WaitForExit(5000, &code));
 }
 
 } // namespace

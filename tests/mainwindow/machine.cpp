@@ -89,6 +89,7 @@ void SeededMachine::SetUp()
     ASSERT_TRUE(art) << InstallerPath();
     ClearMachine();
     MakeFreshFolder(Root);
+    SetKeyboardCues(false); // as on Windows by default: a mouse user sees no focus cue
 }
 
 void SeededMachine::TearDown()

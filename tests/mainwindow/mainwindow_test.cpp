@@ -1,5 +1,5 @@
-// The main window in this process, on the built installer's resources: layout, and
-// the message that tells the user what became of each plug-in file.
+// The main window in this process, on the built installer's resources: layout, the keyboard's
+// focus ring and cue, and the message that tells the user what became of each plug-in file.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -9,6 +9,7 @@
 
 #include "core/install.h"
 #include "core/state.h"
+#include "mainwindow/keyboard.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/report.h"
 #include "tests/support/testing.h"
@@ -19,8 +20,12 @@ namespace {
 
 class MainWindow : public testing::Test {
 protected:
+    // One window for the whole program, whichever suite comes first: its start-up sets process-wide
+    // state once (the element slots, the layout, the folder list's subclasses).
     static void SetUpTestSuite()
     {
+        if (window)
+            return;
         const char *exe = getenv("LV_INSTALLER");
         std::string path = std::string("Z:") + (exe ? exe : "");
         for (char &c : path)
@@ -30,12 +35,10 @@ protected:
         if (!AppInstance)
             return;
         MainPainter = InitPainter(&painter, &MainCanvas, AppInstance);
+        SetKeyboardCues(false); // Windows' default: a fresh Wine prefix has the setting on
         window = CreateDialogParamA(AppInstance, "main", NULL, MainDialogProc, 0);
-    }
-    static void TearDownTestSuite()
-    {
         if (window)
-            DestroyWindow(window);
+            ShowWindow(window, SW_SHOWNA); // the folder list is a stop of the ring while it shows
     }
     void SetUp() override
     {
@@ -91,6 +94,181 @@ TEST_F(MainWindow, IsTitledButBorderlessAndItsListHasAnInvisibleLabelBeforeIt)
     EXPECT_STREQ(PromptText, text);
     EXPECT_EQ(0, lstrcmpiA("Static", cls));
     EXPECT_FALSE(GetWindowLongA(label, GWL_STYLE) & WS_VISIBLE);
+}
+
+// ---- the keyboard
+
+// How the dialog manager treats Tab when the focused window does not ask for it: Wine 8 sends
+// the dialog WM_NEXTDLGCTL; Windows documents a move to the next WS_TABSTOP window
+// (GetNextDlgTabItem), the folder list being the only one; or the message is simply lost.
+enum TabPath { WineSendsNextDlgCtl, NextDlgCtlSwallowed, NextTabStopAsWindowsDocuments };
+
+TabPath Path;               // what the dialog manager does for Tab in the running case
+WNDPROC DialogBeforeManager; // the dialog's window procedure under the test's subclass
+
+// Catches WM_NEXTDLGCTL without a control, as the dialog manager sends it for Tab, before the
+// dialog sees it; the installer's own WM_NEXTDLGCTL(list, TRUE) passes.
+LRESULT CALLBACK DialogManagerAs(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NEXTDLGCTL && !LOWORD(lParam) && Path != WineSendsNextDlgCtl) {
+        if (Path == NextTabStopAsWindowsDocuments) {
+            HWND next = GetNextDlgTabItem(dialog, GetFocus(), wParam != 0);
+            if (next)
+                SetFocus(next);
+        }
+        return 0;
+    }
+    return CallWindowProcA(DialogBeforeManager, dialog, message, wParam, lParam);
+}
+
+class Keyboard : public MainWindow, public testing::WithParamInterface<TabPath> {
+protected:
+    void SetUp() override
+    {
+        MainWindow::SetUp();
+        Path = GetParam();
+        DialogBeforeManager = (WNDPROC)SetWindowLongPtrA(window, GWLP_WNDPROC, (LONG_PTR)DialogManagerAs);
+        ASSERT_TRUE(DialogBeforeManager);
+    }
+    void TearDown() override
+    {
+        SetWindowLongPtrA(window, GWLP_WNDPROC, (LONG_PTR)DialogBeforeManager);
+        SetKeyboardCues(false);
+    }
+};
+
+HWND List(HWND window)
+{
+    return GetDlgItem(window, IDC_FOLDERLIST);
+}
+
+// Runs what is queued through the dialog manager, as the modal dialog's own loop does.
+void Pump(HWND window)
+{
+    MSG msg;
+    while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE))
+        if (!IsDialogMessageA(window, &msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+}
+
+// A key pressed and let go on the focused window, Shift held when asked.
+void Press(HWND window, WORD key, bool shift = false)
+{
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_SHIFT] = shift ? 0x80 : 0;
+    SetKeyboardState(keys);
+    HWND to = GetFocus();
+    PostMessageA(to, WM_KEYDOWN, key, 1);
+    PostMessageA(to, WM_KEYUP, key, 0xC0000001);
+    Pump(window);
+    keys[VK_SHIFT] = 0;
+    SetKeyboardState(keys);
+}
+
+// Where the focus is: "list", the focused element's name, or "none".
+std::string Focused(HWND window)
+{
+    HWND focus = GetFocus();
+    if (focus && focus == List(window))
+        return "list";
+    if (focus != window || !MainCanvas.focus)
+        return "none";
+    char name[ElementNameSize];
+    MainCanvas.focus->AccName(name, sizeof name);
+    return name;
+}
+
+std::string NameOf(int slot)
+{
+    char name[ElementNameSize];
+    ElementSlots[slot]->AccName(name, sizeof name);
+    return name;
+}
+
+// Tab and Shift+Tab go round the list and the elements whatever the dialog manager does with
+// Tab itself: the ring must not rest on Wine's WM_NEXTDLGCTL, nor leave Tab to Windows' manager,
+// which would keep the focus in the list, its only tab stop.
+TEST_P(Keyboard, TabAndShiftTabGoRoundTheRingAndLeaveTheList)
+{
+    FocusElement(window, ElementSlots[SlotInstall]);
+    ASSERT_EQ("INSTALL", Focused(window));
+    const std::string forward[] = {"CANCEL", NameOf(SlotLink), "list", NameOf(SlotFirstSelector), "INSTALL",
+                                   "CANCEL"};
+    for (const std::string &stop : forward) {
+        Press(window, VK_TAB);
+        EXPECT_EQ(stop, Focused(window));
+    }
+    const std::string backward[] = {"INSTALL", NameOf(SlotFirstSelector), "list", NameOf(SlotLink), "CANCEL"};
+    for (const std::string &stop : backward) {
+        Press(window, VK_TAB, true);
+        EXPECT_EQ(stop, Focused(window));
+    }
+    EXPECT_EQ(1, MainCanvas.focusCues) << "Tab is a key: the cue shows";
+}
+
+INSTANTIATE_TEST_SUITE_P(DialogManagers, Keyboard,
+                         testing::Values(WineSendsNextDlgCtl, NextDlgCtlSwallowed, NextTabStopAsWindowsDocuments));
+
+// The folder list asks for Tab only while it is closed: an open list keeps the dialog manager's own.
+TEST_F(MainWindow, TheFolderListAsksForTabOnlyWhileClosed)
+{
+    HWND list = List(window);
+    MSG tab = {list, WM_KEYDOWN, VK_TAB, 1, 0, {0, 0}};
+    EXPECT_EQ(DLGC_WANTTAB, SendMessageA(list, WM_GETDLGCODE, VK_TAB, (LPARAM)&tab) & DLGC_WANTTAB);
+    SendMessageA(list, CB_SHOWDROPDOWN, TRUE, 0);
+    ASSERT_TRUE(SendMessageA(list, CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_EQ(0, SendMessageA(list, WM_GETDLGCODE, VK_TAB, (LPARAM)&tab) & DLGC_WANTTAB);
+    SendMessageA(list, CB_SHOWDROPDOWN, FALSE, 0);
+    EXPECT_FALSE(SendMessageA(list, CB_GETDROPPEDSTATE, 0, 0));
+    // The element holding the focus asks for Tab too (the dialog holds the system focus for it).
+    FocusElement(window, ElementSlots[SlotInstall]);
+    tab.hwnd = window;
+    EXPECT_EQ(DLGC_WANTTAB, SendMessageA(window, WM_GETDLGCODE, VK_TAB, (LPARAM)&tab) & DLGC_WANTTAB);
+}
+
+// The cue shows from the start for a user who always wants keyboard cues, and from the first key
+// for anyone else; the window's UI state (WM_CHANGEUISTATE, WM_UPDATEUISTATE) never hides it
+// from the first, and UIS_INITIALIZE reads the setting again.
+TEST_F(MainWindow, TheFocusCueFollowsTheAlwaysShowSettingTheUIStateAndKeys)
+{
+    const WPARAM initialize = MAKEWPARAM(UIS_INITIALIZE, UISF_HIDEFOCUS | UISF_HIDEACCEL);
+    const WPARAM hide = MAKEWPARAM(UIS_SET, UISF_HIDEFOCUS);
+    struct Step {
+        const char *what;
+        bool always;  // the setting
+        UINT message; // 0: the window starts (its start-up focus)
+        WPARAM wParam;
+        int cues;     // whether the cue shows after it
+    } steps[] = {
+        {"start, setting off", false, 0, 0, 0},
+        {"initialised, setting off", false, WM_CHANGEUISTATE, initialize, 0},
+        {"initialised, setting on", true, WM_CHANGEUISTATE, initialize, 1},
+        {"the mouse hides cues, setting on", true, WM_UPDATEUISTATE, hide, 1},
+        {"initialised, setting off again", false, WM_CHANGEUISTATE, initialize, 0},
+        {"start, setting on", true, 0, 0, 1},
+        {"the mouse hides cues, setting on", true, WM_UPDATEUISTATE, hide, 1},
+        {"start, setting off again", false, 0, 0, 0},
+        {"Tab pressed", false, WM_KEYDOWN, VK_TAB, 1},
+        {"initialised after a key", false, WM_CHANGEUISTATE, initialize, 1},
+        {"the mouse hides cues", false, WM_UPDATEUISTATE, hide, 0},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        SetKeyboardCues(step.always);
+        if (step.message == 0) {
+            FocusFirstElement(window);
+            EXPECT_EQ(ElementSlots[SlotInstall], MainCanvas.focus);
+        } else if (step.message == WM_KEYDOWN) {
+            Press(window, (WORD)step.wParam);
+        } else {
+            SendMessageA(window, step.message, step.wParam, 0);
+        }
+        EXPECT_EQ(step.cues, MainCanvas.focusCues);
+    }
+    SetKeyboardCues(false);
 }
 
 PayloadRecord Record(const char *fileName, int outcome, DWORD error = 0, const char *usedBy = "")

@@ -227,3 +227,8 @@ void DeleteRegTree(HKEY root, const std::string &subKey, REGSAM view)
         (DeleteKeyExFn)(void *)GetProcAddress(GetModuleHandleA("advapi32"), "RegDeleteKeyExA");
     DeleteSubTree(root, subKey.c_str(), view, deleteEx);
 }
+
+void SetKeyboardCues(bool always)
+{
+    SystemParametersInfoA(SPI_SETKEYBOARDCUES, 0, (PVOID)(INT_PTR)always, SPIF_UPDATEINIFILE);
+}

@@ -49,3 +49,8 @@ std::vector<std::string> ListFiles(const std::string &folder);
 
 // Deletes HKCU/HKLM sub-key trees in the given view (0 or KEY_WOW64_64KEY / KEY_WOW64_32KEY).
 void DeleteRegTree(HKEY root, const std::string &subKey, REGSAM view = 0);
+
+// Sets the prefix's "always show keyboard cues" setting (SPI_SETKEYBOARDCUES, kept in the
+// registry): off is Windows' default, while a fresh Wine prefix has it on. Programs started
+// afterwards read it; Wine keeps a running program's first reading.
+void SetKeyboardCues(bool always);

@@ -141,6 +141,11 @@ TEST_F(FocusTest, EachClassSaysWhatItIsAndActsAsAClickDoes)
     RECT gridArea = {10, 10, 26, 26};
     JSelector *grid = Own(new JSelector(&canvas, "", gridArea, IDB_GRID, PackLabelOffset(0, 0), "", 0, 11, 3000, JSEL_GRID, "Grid"));
     JSelector *named = Own(new JSelector(&canvas, "", RECT(), 0, 0, "", 0, 5, 0, JSEL_VALUE_ONLY, "Value"));
+    // A picture of words (a finish screen's text): static text that takes no clicks.
+    JButton *words = Own(new JButton(&canvas, "", MakeRect(0, 0, 0, 0), IDB_FACE, IDB_FACE, 0));
+    words->accRole = ROLE_SYSTEM_STATICTEXT;
+    words->active = 0;
+    BufSet(words->accName, ElementNameSize, "Installation complete.");
     BufSet(link->address, LinkAddressSize, "https://example.org/help");
     BufSet(button->accName, ElementNameSize, "INSTALL");
     button->isDefault = 1;
@@ -152,7 +157,7 @@ TEST_F(FocusTest, EachClassSaysWhatItIsAndActsAsAClickDoes)
         JElement *e;
         long role;
         std::string name, action;
-        long state; // FOCUSABLE, CHECKED, DEFAULT, LINKED as each class has them
+        long state; // FOCUSABLE, CHECKED, DEFAULT, LINKED, READONLY as each class has them
         int tabStop;
     } cases[] = {
         {button, ROLE_SYSTEM_PUSHBUTTON, "INSTALL", "Press", STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_DEFAULT, 1},
@@ -160,7 +165,9 @@ TEST_F(FocusTest, EachClassSaysWhatItIsAndActsAsAClickDoes)
         {link, ROLE_SYSTEM_LINK, "example.org", "Jump", STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_LINKED, 1},
         {box, ROLE_SYSTEM_CHECKBUTTON, "Plug-in", "Uncheck", STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_CHECKED, 1},
         {grid, ROLE_SYSTEM_PUSHBUTTON, "Grid", "", 0, 0},
-        {named, ROLE_SYSTEM_STATICTEXT, "Value", "", 0, 0},
+        {named, ROLE_SYSTEM_STATICTEXT, "Value", "", STATE_SYSTEM_READONLY, 0},
+        // Text reads as read-only, never as unavailable: a reader would say "dimmed".
+        {words, ROLE_SYSTEM_STATICTEXT, "Installation complete.", "", STATE_SYSTEM_READONLY, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name + " " + std::to_string(c.role));
