@@ -36,3 +36,6 @@ std::vector<std::string> ListFiles(const std::string &folder);
 
 // Deletes HKCU/HKLM sub-key trees in the given view (0 or KEY_WOW64_64KEY / KEY_WOW64_32KEY).
 void DeleteRegTree(HKEY root, const std::string &subKey, REGSAM view = 0);
+
+// The paths marked for deletion at the next restart (PendingFileRenameOperations), in order.
+std::vector<std::string> PendingDeletions();
