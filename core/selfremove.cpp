@@ -92,7 +92,8 @@ static DWORD FinalFolderPath(const char *folder, char *path, int cchPath)
     if (cch >= sizeof final)
         return ERROR_FILENAME_EXCED_RANGE;
     const char *drive = final + 4; // after "\\?\"
-    if (strncmp(final, "\\\\?\\", 4) != 0 || !IsCharAlphaA(drive[0]) || drive[1] != ':' || drive[2] != '\\')
+    char letter = (char)(drive[0] | 0x20);
+    if (strncmp(final, "\\\\?\\", 4) != 0 || letter < 'a' || letter > 'z' || drive[1] != ':' || drive[2] != '\\')
         return ERROR_BAD_PATHNAME;
     if (!BufSet(path, cchPath, drive))
         return ERROR_FILENAME_EXCED_RANGE;
