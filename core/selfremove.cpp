@@ -40,14 +40,6 @@ static void AppendNumber(char *text, int cchText, DWORD n)
     BufAppend(text, cchText, digits);
 }
 
-// folder, a backslash unless it ends with one, and name into path.
-static int JoinPath(char *path, int cchPath, const char *folder, const char *name)
-{
-    int cch = lstrlenA(folder);
-    return BufSet(path, cchPath, folder) && (cch > 0 && folder[cch - 1] == '\\' ? 1 : BufAppend(path, cchPath, "\\")) &&
-           BufAppend(path, cchPath, name);
-}
-
 // PRIVATE_FOLDER_PREFIX and 32 hex digits from the system's random generator into name.
 static DWORD RandomFolderName(char *name, int cchName)
 {
@@ -75,8 +67,8 @@ static DWORD TempFolder(char *path, int cchPath)
     return cch < (DWORD)cchPath ? 0 : ERROR_FILENAME_EXCED_RANGE;
 }
 
-// The final path of folder (links and short names resolved) as a drive path ("C:\...", no
-// backslash at the end but the root's). A folder on a share or a volume without a letter is refused.
+// The final path of folder (links and short names resolved) as a drive path without a backslash at
+// the end ("C:\Temp"; the root is "C:"). A folder on a share or a volume without a letter is refused.
 static DWORD FinalFolderPath(const char *folder, char *path, int cchPath)
 {
     HANDLE h = CreateFileA(folder, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
@@ -98,7 +90,7 @@ static DWORD FinalFolderPath(const char *folder, char *path, int cchPath)
     if (!BufSet(path, cchPath, drive))
         return ERROR_FILENAME_EXCED_RANGE;
     int end = lstrlenA(path);
-    if (end > 3 && path[end - 1] == '\\')
+    if (path[end - 1] == '\\')
         path[end - 1] = 0;
     return 0;
 }
@@ -129,11 +121,12 @@ static DWORD HoldFolderChain(const char *path, RemoverCopy *copy)
 {
     char prefix[MAX_PATH];
     int cch = lstrlenA(path);
-    if (cch < 3 || cch >= (int)sizeof prefix)
+    if (cch < 2 || cch >= (int)sizeof prefix)
         return ERROR_BAD_PATHNAME;
-    lstrcpynA(prefix, path, 4); // the root, "C:\"
+    lstrcpynA(prefix, path, 3); // the drive, "C:"
+    BufAppend(prefix, sizeof prefix, "\\");
     DWORD error = HoldFolder(prefix, copy);
-    for (int end = 4; !error && end <= cch; end++) {
+    for (int end = 3; !error && end <= cch; end++) {
         if (end < cch && path[end] != '\\')
             continue;
         lstrcpynA(prefix, path, end + 1);
@@ -283,8 +276,9 @@ static DWORD TryPrivateCopy(const char *root, PSECURITY_DESCRIPTOR sd, RemoverCo
     DWORD error = RandomFolderName(name, sizeof name);
     if (error)
         return error;
-    if (!JoinPath(copy->folder, sizeof copy->folder, root, name) ||
-        !JoinPath(path, sizeof path, copy->folder, REMOVER_COPY_NAME)) {
+    if (!BufSet(copy->folder, sizeof copy->folder, root) || !BufAppend(copy->folder, sizeof copy->folder, "\\") ||
+        !BufAppend(copy->folder, sizeof copy->folder, name) || !BufSet(path, sizeof path, copy->folder) ||
+        !BufAppend(path, sizeof path, "\\" REMOVER_COPY_NAME)) {
         copy->folder[0] = 0;
         return ERROR_FILENAME_EXCED_RANGE;
     }
