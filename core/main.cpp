@@ -5,6 +5,7 @@
 #include "core/cmdline.h"
 #include "core/install.h"
 #include "core/registration.h"
+#include "core/selfremove.h"
 #include "core/state.h"
 #include "core/syslib.h"
 #include "core/text.h"

@@ -7,6 +7,7 @@
 #include "core/inuse.h"
 #include "core/registration.h"
 #include "core/report_words.h"
+#include "core/selfremove.h"
 #include "core/sha256.h"
 #include "core/state.h"
 #include "core/text.h"
@@ -38,7 +39,6 @@ static Removal Removals[MaxRemovals]; // the recorded files this run takes and w
 static int RemovalCount;              // entries of Removals in use
 
 static const char Caption[] = "Lumivortex Setup";
-static const char ReadyEventPrefix[] = "LumivortexUninstallerCopy"; // + pid: the temporary copy has the original's handle
 
 // What the record says of r->path. Data of another type or size is not ours: r is then judged as
 // a value of the earlier format (compared with the payloads carried, its place taken from its path).
@@ -327,127 +327,6 @@ static void DeleteEntry()
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, UNINSTALL_KEY);
 }
 
-// The folders of the uninstaller copy, when empty: now, or at the next restart.
-static void RemoveUninstallerFolders(int atRestart)
-{
-    for (int level = PATH_PRODUCT_FOLDER; level <= PATH_VENDOR_FOLDER; level++) {
-        char folder[MAX_PATH];
-        if (!UninstallerPath(folder, sizeof folder, level))
-            return;
-        if (!RemoveDirectoryA(folder) && atRestart)
-            MoveFileExA(folder, NULL, MOVEFILE_DELAY_UNTIL_REBOOT); // Windows removes it then if it is empty
-    }
-}
-
-static void DeleteUninstaller(const char *copy)
-{
-    // The original has just ended: Windows may still hold its image for a moment.
-    for (int i = 0; i < 50 && GetFileAttributesA(copy) != INVALID_FILE_ATTRIBUTES; i++) {
-        if (DeleteFileA(copy))
-            break;
-        Sleep(100);
-    }
-    int stays = GetFileAttributesA(copy) != INVALID_FILE_ATTRIBUTES;
-    if (stays)
-        MoveFileExA(copy, NULL, MOVEFILE_DELAY_UNTIL_REBOOT);
-    RemoveUninstallerFolders(stays);
-}
-
-static void AppendNumber(char *text, int cchText, DWORD n)
-{
-    char digits[16];
-    wsprintfA(digits, "%lu", n); // 10 digits at most
-    BufAppend(text, cchText, digits);
-}
-
-// A running program cannot delete its own file: a copy in the temp folder does it once this
-// process has ended. The copy has a handle to this process before we go on, so it cannot
-// miss our end, and it is marked to be deleted itself at the next restart.
-static int StartRemoverCopy()
-{
-    char self[MAX_PATH], temp[MAX_PATH], copy[MAX_PATH + 64], line[2 * MAX_PATH + 64], eventName[64];
-    DWORD cchSelf = GetModuleFileNameA(NULL, self, sizeof self);
-    DWORD cchTemp = GetTempPathA(sizeof temp, temp);
-    if (cchSelf == 0 || cchSelf >= sizeof self || cchTemp == 0 || cchTemp >= sizeof temp)
-        return 0;
-    DWORD pid = GetCurrentProcessId();
-    BufSet(copy, sizeof copy, temp);
-    BufAppend(copy, sizeof copy, "LumivortexUninstall");
-    AppendNumber(copy, sizeof copy, pid);
-    if (!BufAppend(copy, sizeof copy, ".exe") || !CopyFileA(self, copy, FALSE))
-        return 0;
-    MoveFileExA(copy, NULL, MOVEFILE_DELAY_UNTIL_REBOOT);
-
-    BufSet(eventName, sizeof eventName, ReadyEventPrefix);
-    AppendNumber(eventName, sizeof eventName, pid);
-    HANDLE ready = CreateEventA(NULL, TRUE, FALSE, eventName);
-    BufSet(line, sizeof line, "\"");
-    BufAppend(line, sizeof line, copy);
-    BufAppend(line, sizeof line, "\" /cleanup=");
-    AppendNumber(line, sizeof line, pid);
-    STARTUPINFOA si;
-    ZeroMemory(&si, sizeof si);
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi;
-    // No handles inherited, and the temp folder as its working folder: it holds nothing of ours open.
-    int started = ready && CreateProcessA(copy, line, NULL, NULL, FALSE, 0, NULL, temp, &si, &pi);
-    int waiting = 0;
-    if (started) {
-        HANDLE either[2] = {ready, pi.hProcess};
-        waiting = WaitForMultipleObjects(2, either, FALSE, 10000) == WAIT_OBJECT_0;
-        CloseHandle(pi.hProcess);
-        CloseHandle(pi.hThread);
-    }
-    if (ready)
-        CloseHandle(ready);
-    if (!waiting)
-        DeleteFileA(copy); // it never started: not needed
-    return waiting;
-}
-
-static void RemoveUninstaller()
-{
-    char copy[MAX_PATH];
-    if (!UninstallerPath(copy, sizeof copy, PATH_UNINSTALLER))
-        return;
-    if (!IsRunningProgram(copy)) {
-        DeleteUninstaller(copy); // started from elsewhere: the copy is not running
-        return;
-    }
-    if (!StartRemoverCopy()) {
-        MoveFileExA(copy, NULL, MOVEFILE_DELAY_UNTIL_REBOOT);
-        RemoveUninstallerFolders(1);
-    }
-}
-
-int RemoveUninstallerAfter(DWORD pid)
-{
-    HANDLE original = OpenProcess(SYNCHRONIZE, FALSE, pid);
-    char eventName[64];
-    BufSet(eventName, sizeof eventName, ReadyEventPrefix);
-    AppendNumber(eventName, sizeof eventName, pid);
-    HANDLE ready = OpenEventA(EVENT_MODIFY_STATE, FALSE, eventName);
-    if (!original || !ready)
-        return 0; // not started by an uninstaller: nothing to do
-    // Hold the setup program's mutex name while removing, so that no new install
-    // puts an uninstaller in place just before we delete it.
-    HANDLE mutex = CreateMutexA(NULL, FALSE, " ");
-    SetEvent(ready);
-    CloseHandle(ready);
-    WaitForSingleObject(original, 300000);
-    CloseHandle(original);
-    if (mutex)
-        WaitForSingleObject(mutex, 30000); // ours once the original has released it or ended
-    char copy[MAX_PATH];
-    if (UninstallerPath(copy, sizeof copy, PATH_UNINSTALLER))
-        DeleteUninstaller(copy);
-    if (mutex) {
-        ReleaseMutex(mutex);
-        CloseHandle(mutex);
-    }
-    return 0;
-}
-
 static void AppendRemovalLine(char *text, int cchText, const Removal *r)
 {
     BufAppend(text, cchText, r->path);
@@ -464,7 +343,8 @@ static void AppendRemovalLine(char *text, int cchText, const Removal *r)
     BufAppend(text, cchText, "\n");
 }
 
-static void ShowReport(int complete, int notTried)
+// selfError: why the uninstaller's own removal could not be set going (0 when it was).
+static void ShowReport(int complete, int notTried, DWORD selfError)
 {
     char text[ReportSize];
     int inUse = 0, failed = 0, changed = 0, linked = 0;
@@ -474,8 +354,14 @@ static void ShowReport(int complete, int notTried)
         failed += Removals[i].outcome == REMOVAL_FAILED;
         changed += Removals[i].outcome == REMOVAL_CHANGED;
     }
-    if (complete) {
+    if (complete && !selfError) {
         BufSet(text, sizeof text, "The Lumivortex plug-in was removed from this computer.\n");
+    } else if (complete) {
+        BufSet(text, sizeof text, "The Lumivortex plug-in files were removed, but the uninstaller could not prepare "
+                                  "the removal of its own copy:");
+        AppendErrorText(text, sizeof text, selfError);
+        BufAppend(text, sizeof text, "\n\nThe plug-in stays in Apps & Features with its uninstaller: please remove "
+                                     "it again to finish.\n");
     } else {
         BufSet(text, sizeof text, "The Lumivortex plug-in could not be removed completely:\n\n");
         for (int i = 0; i < RemovalCount; i++)
@@ -503,7 +389,8 @@ static void ShowReport(int complete, int notTried)
             }
         }
     }
-    MessageBoxA(NULL, text, Caption, MB_OK | MB_SETFOREGROUND | (complete ? MB_ICONINFORMATION : MB_ICONWARNING));
+    int warn = !complete || selfError;
+    MessageBoxA(NULL, text, Caption, MB_OK | MB_SETFOREGROUND | (warn ? MB_ICONWARNING : MB_ICONINFORMATION));
 }
 
 int RunUninstall(int quiet)
@@ -520,12 +407,14 @@ int RunUninstall(int quiet)
     ForgetResolvedFiles();
     // More files than one run takes stay recorded for the next run.
     int complete = kept == 0 && total == RemovalCount;
-    if (complete)
+    // The uninstaller's own removal is set going before the entry goes: when it cannot be, the
+    // entry and the uninstaller stay for another try.
+    DWORD selfError = complete ? RemoveUninstaller() : 0;
+    if (complete && !selfError)
         DeleteEntry();
     if (!quiet)
-        ShowReport(complete, total - RemovalCount);
+        ShowReport(complete, total - RemovalCount, selfError);
     if (!complete)
         return inUse ? EXIT_FILE_IN_USE : EXIT_FAILED;
-    RemoveUninstaller();
-    return EXIT_DONE;
+    return selfError ? EXIT_FAILED : EXIT_DONE;
 }

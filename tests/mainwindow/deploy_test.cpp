@@ -9,6 +9,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -316,6 +317,78 @@ HWND FindMessageBox(HWND not_)
     return search.found;
 }
 
+std::string TempFolder()
+{
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof temp, temp);
+    return temp;
+}
+
+// The names of the uninstaller's private folders in the temp folder ("Lumivortex-" and 32 hex digits).
+std::vector<std::string> PrivateFolders()
+{
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((TempFolder() + "Lumivortex-*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        std::string name = fd.cFileName;
+        if ((fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name.size() == 11 + 32 &&
+            name.find_first_not_of("0123456789abcdef", 11) == std::string::npos)
+            names.push_back(name);
+    } while (FindNextFileA(h, &fd));
+    FindClose(h);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Where path is in the list of deletions at the next restart; -1 when it is not there.
+int PendingIndex(const std::string &path)
+{
+    std::vector<std::string> pending = PendingDeletions();
+    for (size_t i = 0; i < pending.size(); i++)
+        if (_stricmp(pending[i].c_str(), path.c_str()) == 0)
+            return (int)i;
+    return -1;
+}
+
+// The hostile program (tests/mainwindow/temp_swapper) writes this file whenever it is run in the
+// place of another program.
+const char *const Hijacked = "C:\\lvroot\\hijacked.txt";
+
+std::string SwapperPath()
+{
+    return WindowsPath(Env("LV_SWAPPER"));
+}
+
+std::string TextOf(const std::string &path)
+{
+    std::vector<unsigned char> bytes = ReadFileBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// While it lives, the temp folder of this process and of the programs it starts is folder.
+class TempFolderSetTo {
+public:
+    explicit TempFolderSetTo(const std::string &folder)
+    {
+        hadTmp_ = GetEnvironmentVariableA("TMP", tmp_, sizeof tmp_) != 0;
+        hadTemp_ = GetEnvironmentVariableA("TEMP", temp_, sizeof temp_) != 0;
+        SetEnvironmentVariableA("TMP", folder.c_str());
+        SetEnvironmentVariableA("TEMP", folder.c_str());
+    }
+    ~TempFolderSetTo()
+    {
+        SetEnvironmentVariableA("TMP", hadTmp_ ? tmp_ : NULL);
+        SetEnvironmentVariableA("TEMP", hadTemp_ ? temp_ : NULL);
+    }
+
+private:
+    char tmp_[MAX_PATH] = "", temp_[MAX_PATH] = "";
+    bool hadTmp_ = false, hadTemp_ = false;
+};
+
 class Deploy : public SeededMachine {
 protected:
     void TearDown() override
@@ -444,6 +517,7 @@ TEST_F(Deploy, TheQuietUninstallRemovesWhatItInstalledInEveryFolderAndKeepsEvery
     bytes[0x50] ^= 0x20; // a newer module from elsewhere
     WriteFileBytes(changed, std::string(bytes.begin(), bytes.end()));
 
+    std::vector<std::string> before = PrivateFolders();
     RunResult run = RunProgram(UninstallerCopy(), "/uninstall /S");
     ASSERT_TRUE(run.exited);
     EXPECT_EQ(Done, run.code);
@@ -456,14 +530,126 @@ TEST_F(Deploy, TheQuietUninstallRemovesWhatItInstalledInEveryFolderAndKeepsEvery
     EXPECT_FALSE(KeyExists(EntryKey));
     EXPECT_TRUE(UninstallerGone());
 
-    // The temporary copy that removed the uninstaller goes at the next restart.
-    char temp[MAX_PATH];
-    GetTempPathA(sizeof temp, temp);
-    std::string tempCopy = std::string(temp) + "LumivortexUninstall" + std::to_string(run.pid) + ".exe";
-    EXPECT_TRUE(FileExists(tempCopy)) << tempCopy;
+    // The temporary copy that removed the uninstaller, in a private folder of its own, goes with
+    // that folder at the next restart (the copy first); nothing else of it is in the temp folder.
+    std::vector<std::string> made;
+    std::vector<std::string> after = PrivateFolders();
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(made));
+    ASSERT_EQ(1u, made.size()) << "one private folder for the run";
+    std::string privateFolder = TempFolder() + made[0];
+    std::string tempCopy = privateFolder + "\\LumivortexUninstall.exe";
+    EXPECT_EQ(std::vector<std::string>{"LumivortexUninstall.exe"}, ListFiles(privateFolder));
+    EXPECT_EQ(ReadFileBytes(InstallerPath()), ReadFileBytes(tempCopy));
+    EXPECT_GE(PendingIndex(tempCopy), 0) << tempCopy;
+    EXPECT_GT(PendingIndex(privateFolder), PendingIndex(tempCopy)) << privateFolder;
+    EXPECT_FALSE(FileExists(TempFolder() + "LumivortexUninstall" + std::to_string(run.pid) + ".exe"))
+        << "the old predictable name";
     RunSystemProgram("wineboot.exe -r");
-    EXPECT_FALSE(FileExists(tempCopy)) << tempCopy;
+    EXPECT_FALSE(FolderExists(privateFolder)) << privateFolder;
+    EXPECT_EQ(std::vector<std::string>{}, PrivateFolders()) << "every private folder was marked for the restart";
     EXPECT_FALSE(FolderExists(VendorProgramFolder()));
+}
+
+// The name the uninstaller's temporary copy once had, predictable from its process number, taken
+// first by another program: that program is neither run nor written over, and the uninstall completes.
+TEST_F(Deploy, AProgramPutAtTheOldPredictableNameOfTheTemporaryCopyNeverRuns)
+{
+    std::string folder = SeedOneEditor();
+    ASSERT_EQ(Done, RunSetup("/S").code);
+    std::vector<unsigned char> hostile = ReadFileBytes(SwapperPath());
+    ASSERT_FALSE(hostile.empty());
+    // Started suspended, so that its process number is known before it runs.
+    Started uninstaller("\"" + UninstallerCopy() + "\" /uninstall /S", CREATE_SUSPENDED);
+    ASSERT_TRUE(uninstaller.Running());
+    std::string planted = TempFolder() + "LumivortexUninstall" + std::to_string(uninstaller.Pid()) + ".exe";
+    WriteFileBytes(planted, std::string(hostile.begin(), hostile.end()));
+    uninstaller.Resume();
+    EXPECT_EQ(Done, uninstaller.Finish(60000));
+    EXPECT_TRUE(UninstallerGone());
+    EXPECT_FALSE(KeyExists(EntryKey));
+    EXPECT_FALSE(FolderExists(folder));
+    EXPECT_FALSE(FileExists(Hijacked)) << TextOf(Hijacked);
+    EXPECT_EQ(hostile, ReadFileBytes(planted)) << "written over";
+    DeleteFileA(planted.c_str());
+}
+
+// A program that watches the temp folder and tries every way of putting itself in the place of a
+// program that appears there, while the uninstaller runs: it never runs, and the uninstall completes.
+TEST_F(Deploy, AProgramSwappingFilesInTheTempFolderNeverGetsItselfRun)
+{
+    std::string folder = SeedOneEditor();
+    ASSERT_EQ(Done, RunSetup("/S").code);
+    std::string log = std::string(Root) + "\\swapper.txt";
+    std::vector<std::string> before = PrivateFolders(), made;
+    {
+        Started swapper("\"" + SwapperPath() + "\" /watch " + log);
+        ASSERT_TRUE(swapper.Running());
+        ASSERT_TRUE(WaitFor([&] { return TextOf(log).find("watching") != std::string::npos; }, 20000))
+            << "the swapper did not start";
+
+        RunResult run = RunProgram(UninstallerCopy(), "/uninstall /S");
+        EXPECT_EQ(Done, run.code);
+        EXPECT_TRUE(UninstallerGone());
+        EXPECT_FALSE(KeyExists(EntryKey));
+        EXPECT_FALSE(FolderExists(folder));
+
+        // It found the temporary copy (not a test that looked the other way).
+        std::vector<std::string> after = PrivateFolders();
+        std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(made));
+        EXPECT_EQ(1u, made.size()) << "one private folder for the run";
+        std::string tempCopy = made.empty() ? "<no private folder>" : TempFolder() + made[0] + "\\LumivortexUninstall.exe";
+        EXPECT_TRUE(WaitFor([&] { return TextOf(log).find("saw " + tempCopy) != std::string::npos; }, 10000)) << TextOf(log);
+        EXPECT_FALSE(FileExists(Hijacked)) << TextOf(Hijacked) << "\nswapper's log:\n" << TextOf(log);
+    } // the swapper ends
+    // What it left in the temp folder: its files at the old name and staged, the folders it moved away.
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((TempFolder() + "*").c_str(), &fd);
+    for (BOOL more = h != INVALID_HANDLE_VALUE; more; more = FindNextFileA(h, &fd)) {
+        std::string name = fd.cFileName, path = TempFolder() + name;
+        if (name.find("-swapped") != std::string::npos)
+            RemoveTree(path);
+        if (name.compare(0, 19, "LumivortexUninstall") == 0 || name.compare(0, 6, "lvswap") == 0)
+            DeleteFileA(path.c_str());
+    }
+    if (h != INVALID_HANDLE_VALUE)
+        FindClose(h);
+    for (const std::string &name : made)
+        RemoveTree(TempFolder() + name);
+}
+
+// The uninstaller's own removal cannot be set going (here its temp folder is missing): the plug-in
+// files go, but the entry and the uninstaller stay, the user is told, and the exit code says so.
+// Another try completes.
+TEST_F(Deploy, AnUninstallerThatCannotPrepareItsOwnRemovalKeepsItsEntryForAnotherTry)
+{
+    std::string folder = SeedOneEditor();
+    ASSERT_EQ(Done, RunSetup("/S").code);
+    {
+        TempFolderSetTo missing(std::string(Root) + "\\no such temp\\");
+        Started uninstaller("\"" + UninstallerCopy() + "\" /uninstall");
+        ASSERT_TRUE(uninstaller.Running());
+        HWND box = WaitForBox("self-removal-question");
+        ASSERT_TRUE(box);
+        Answer(box, IDYES);
+        HWND report = WaitForBox("self-removal-failed", box);
+        ASSERT_TRUE(report) << "no report";
+        std::string text = MessageBoxText(report);
+        EXPECT_NE(std::string::npos, text.find("The Lumivortex plug-in files were removed, but the uninstaller could not "
+                                               "prepare the removal of its own copy:")) << text;
+        EXPECT_NE(std::string::npos, text.find("stays in Apps & Features with its uninstaller: please remove it again "
+                                               "to finish.")) << text;
+        EXPECT_EQ(std::string::npos, text.find("was removed from this computer")) << text;
+        Answer(report, IDOK);
+        EXPECT_EQ(Failed, uninstaller.Finish());
+        EXPECT_EQ(Failed, RunProgram(UninstallerCopy(), "/uninstall /S").code) << "quiet, the same";
+    }
+    EXPECT_FALSE(FolderExists(folder)) << "the plug-in files went";
+    EXPECT_TRUE(KeyExists(EntryKey));
+    EXPECT_TRUE(FileExists(UninstallerCopy()));
+
+    EXPECT_EQ(Done, RunProgram(UninstallerCopy(), "/uninstall /S").code);
+    EXPECT_FALSE(KeyExists(EntryKey));
+    EXPECT_TRUE(UninstallerGone());
 }
 
 TEST_F(Deploy, WinesInstalledProgramsClientRemovesItAfterAskingOnce)

@@ -232,3 +232,35 @@ void SetKeyboardCues(bool always)
 {
     SystemParametersInfoA(SPI_SETKEYBOARDCUES, 0, (PVOID)(INT_PTR)always, SPIF_UPDATEINIFILE);
 }
+
+std::vector<std::string> PendingDeletions()
+{
+    std::vector<std::string> paths;
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager", 0, KEY_READ, &key) !=
+        ERROR_SUCCESS)
+        return paths;
+    DWORD cb = 0, type = 0;
+    std::vector<char> data;
+    if (RegQueryValueExA(key, "PendingFileRenameOperations", NULL, &type, NULL, &cb) == ERROR_SUCCESS && type == REG_MULTI_SZ) {
+        data.resize(cb + 2, 0);
+        RegQueryValueExA(key, "PendingFileRenameOperations", NULL, &type, (BYTE *)data.data(), &cb);
+    }
+    RegCloseKey(key);
+    // Pairs of strings: the path ("\??\" first), then where it goes; empty for a deletion.
+    std::vector<std::string> strings;
+    for (size_t i = 0; i < cb && i < data.size();) {
+        std::string s(data.data() + i);
+        strings.push_back(s);
+        i += s.size() + 1;
+    }
+    for (size_t i = 0; i + 1 < strings.size(); i += 2) {
+        if (!strings[i + 1].empty() || strings[i].empty())
+            continue;
+        std::string path = strings[i];
+        if (path.compare(0, 4, "\\??\\") == 0)
+            path = path.substr(4);
+        paths.push_back(path);
+    }
+    return paths;
+}

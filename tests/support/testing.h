@@ -54,3 +54,6 @@ void DeleteRegTree(HKEY root, const std::string &subKey, REGSAM view = 0);
 // registry): off is Windows' default, while a fresh Wine prefix has it on. Programs started
 // afterwards read it; Wine keeps a running program's first reading.
 void SetKeyboardCues(bool always);
+
+// The paths marked for deletion at the next restart (PendingFileRenameOperations), in order.
+std::vector<std::string> PendingDeletions();
