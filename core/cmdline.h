@@ -15,7 +15,8 @@ enum ExitCode {
     EXIT_NOT_REGISTERED = ERROR_CANTWRITE,           // 1013: installed, but no Apps & Features entry
     EXIT_CANCELLED = ERROR_INSTALL_USEREXIT,         // 1602: the user closed the window or answered No
     EXIT_FAILED = ERROR_INSTALL_FAILURE,             // 1603: a file could not be written or removed
-    EXIT_ALREADY_RUNNING = ERROR_INSTALL_ALREADY_RUNNING // 1618: another copy of the setup program runs
+    EXIT_ALREADY_RUNNING = ERROR_INSTALL_ALREADY_RUNNING, // 1618: another copy of the setup program runs
+    EXIT_DOWNGRADE = ERROR_PRODUCT_VERSION           // 1638: a newer module was kept (silent, no /ALLOWDOWNGRADE)
 };
 
 enum { SwitchTextSize = 64 };
@@ -35,14 +36,21 @@ struct CommandLine {
     int folderTooLong;                 // /D= named a folder longer than the installer's paths hold
     DWORD cleanupPid;                  // ACTION_CLEANUP: the process to wait for
     char refused[SwitchTextSize];      // ACTION_REFUSED: the switch as typed (cut to fit)
+    int log;                           // /LOG or /LOG=<file>: write a log of the run
+    char logPath[PathBufSize];         // /LOG=<file>, as given; empty with /LOG (a new file in the temp folder)
+    int allowDowngrade;                // /ALLOWDOWNGRADE: a newer module is replaced by this setup's
 };
 
 extern char GivenFolder[PathBufSize]; // /D=<folder> of a start with a window: listed and chosen; set by the entry
 
 // Reads the arguments (the command line without the program's name). Switches are
 // case-insensitive and separated by blanks; /D= takes the rest of the line, unquoted,
-// blanks included (trailing ones dropped). Returns cmd->action.
+// blanks included (trailing ones dropped). /LOG= takes a quoted file, or the text up to the
+// next blank that a switch ("/") follows. Returns cmd->action.
 int ParseCommandLine(const char *args, CommandLine *cmd);
 
 // The exit code of the latest install (PayloadRecords) that returned result (InstallResult).
 int InstallExitCode(int result);
+
+// What an exit code (ExitCode) means, for the log: "done", "a module is in use ...".
+const char *ExitCodeMeaning(int code);

@@ -4,6 +4,7 @@
 
 #include "core/cmdline.h"
 #include "core/inuse.h"
+#include "core/log.h"
 #include "core/registration.h"
 #include "core/report_words.h"
 #include "core/state.h"
@@ -318,6 +319,22 @@ static void AppendRemovalLine(char *text, int cchText, const Removal *r)
     BufAppend(text, cchText, "\n");
 }
 
+// One line of the log per recorded file, in the report's words.
+static void LogRemoval(const Removal *r)
+{
+    char text[PayloadPathSize + 512] = "";
+    if (r->outcome == REMOVAL_REMOVED || r->outcome == REMOVAL_GONE || r->outcome == REMOVAL_CHANGED) {
+        static const char *const Says[] = {
+            " was removed.", " was already gone.",
+            " was kept: it changed since the plug-in was installed, so it may be another program's or the user's."};
+        BufSet(text, sizeof text, r->path);
+        BufAppend(text, sizeof text, Says[r->outcome]);
+    } else {
+        AppendRemovalLine(text, sizeof text, r);
+    }
+    LogLine(text);
+}
+
 static void ShowReport(int complete, int notTried)
 {
     char text[ReportSize];
@@ -358,11 +375,15 @@ static void ShowReport(int complete, int notTried)
 int RunUninstall(int quiet)
 {
     int total = ReadRecord();
-    if (!quiet && !AskToRemove())
+    LogNumber("Uninstalling: files in the record: ", (unsigned long)total);
+    if (!quiet && !AskToRemove()) {
+        LogLine("Asked whether to remove the plug-in: No. Nothing was removed.");
         return EXIT_CANCELLED;
+    }
     int kept = 0, inUse = 0;
     for (int i = 0; i < RemovalCount; i++) {
         RemoveFile(&Removals[i]);
+        LogRemoval(&Removals[i]);
         kept += StaysRecorded(&Removals[i]);
         inUse += Removals[i].outcome == REMOVAL_IN_USE;
     }
@@ -371,10 +392,13 @@ int RunUninstall(int quiet)
     int complete = kept == 0 && total == RemovalCount;
     if (complete)
         DeleteEntry();
+    LogLine(complete ? "The entry and its record were removed from the registry."
+                     : "The entry and the record of the files that remain stay, so the uninstaller can be run again.");
     if (!quiet)
         ShowReport(complete, total - RemovalCount);
     if (!complete)
         return inUse ? EXIT_FILE_IN_USE : EXIT_FAILED;
+    LogLine("The uninstaller copy and its folders are removed once this run has ended.");
     RemoveUninstaller();
     return EXIT_DONE;
 }

@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "core/log.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "discovery/registry.h"
@@ -159,13 +160,32 @@ static void StoreCandidate(const char *path)
     }
 }
 
+// The administrator's log (/LOG): the folder and the registry value it came from (the tag: hive,
+// key and value name, or the look-up that found it), without the tag's trailing blanks.
+static void LogFound(const char *what, const char *path, const char *tag)
+{
+    char from[400];
+    BufSet(from, sizeof from, tag);
+    int length = lstrlenA(from);
+    while (length > 0 && from[length - 1] == ' ')
+        from[--length] = 0;
+    LogLine(what, path, "  (registry: ", from, RegistryView ? ", 64-bit view)" : ")");
+}
+
 void AddCandidate(char *path, const char *tag)
 {
-    if (!TrimToExistingFolder(path))
+    char named[PathBufSize] = "";
+    if (LogIsOpen())
+        BufSet(named, sizeof named, path);
+    if (!TrimToExistingFolder(path)) {
+        LogFound("Folder named in the registry but missing: ", named, tag);
         return;
+    }
     LogCandidate(path, tag);
-    if (NormalizeCandidate(path, PathBufSize))
+    if (NormalizeCandidate(path, PathBufSize)) {
         StoreCandidate(path);
+        LogFound("Folder found: ", path, tag);
+    }
 }
 
 int ListEntryOf(const CandidateFolder *candidate, char *entry, int cchEntry)

@@ -17,6 +17,9 @@ struct ParseCase {
     int silent;
     const char *folder;  // /D=
     const char *refused; // the switch named when refused
+    int log;             // /LOG or /LOG=
+    const char *logPath; // /LOG=<file>; NULL: none
+    int allowDowngrade;
 };
 
 const ParseCase ParseCases[] = {
@@ -46,6 +49,23 @@ const ParseCase ParseCases[] = {
     {"/uninstall /D=C:\\x", ACTION_REFUSED, 0, "", "/D="},
     {"/cleanup=", ACTION_REFUSED, 0, "", "/cleanup="},
     {"/cleanup=12x", ACTION_REFUSED, 0, "", "/cleanup=12x"},
+    // The log: a new file in the temp folder, or the file given, with blanks, quoted or not.
+    {"/LOG", ACTION_WINDOW, 0, "", "", 1, ""},
+    {"/s /log", ACTION_INSTALL, 1, "", "", 1, ""},
+    {"/S /LOG=C:\\logs\\setup.log", ACTION_INSTALL, 1, "", "", 1, "C:\\logs\\setup.log"},
+    {"/S /LOG=C:\\Users\\Ann Lee\\setup.log /D=C:\\x y", ACTION_INSTALL, 1, "C:\\x y", "", 1, "C:\\Users\\Ann Lee\\setup.log"},
+    {"/Log=C:\\a b\\setup.log  /S", ACTION_INSTALL, 1, "", "", 1, "C:\\a b\\setup.log"},
+    {"/LOG=\"C:\\a b\\s.log\" /uninstall /S", ACTION_UNINSTALL, 1, "", "", 1, "C:\\a b\\s.log"},
+    {"\"/LOG=C:\\a b\\s.log\" /S", ACTION_INSTALL, 1, "", "", 1, "C:\\a b\\s.log"},
+    {"/uninstall /S /LOG=setup.log", ACTION_UNINSTALL, 1, "", "", 1, "setup.log"},
+    {"/S /LOG=", ACTION_REFUSED, 1, "", "/LOG=", 0, NULL},
+    {"/LOG= /S", ACTION_REFUSED, 1, "", "/LOG=", 0, NULL},
+    {"/LOG=\"\" /S", ACTION_REFUSED, 1, "", "/LOG=\"\"", 0, NULL},
+    {"/LOGS", ACTION_REFUSED, 0, "", "/LOGS", 0, NULL},
+    // Replacing a newer module with this version.
+    {"/S /ALLOWDOWNGRADE", ACTION_INSTALL, 1, "", "", 0, NULL, 1},
+    {"/allowDowngrade", ACTION_WINDOW, 0, "", "", 0, NULL, 1},
+    {"/ALLOWDOWNGRADE=1", ACTION_REFUSED, 0, "", "/ALLOWDOWNGRADE=1", 0, NULL, 0},
 };
 
 class Parse : public testing::TestWithParam<ParseCase> {};
@@ -62,6 +82,9 @@ TEST_P(Parse, ReadsTheSwitches)
     }
     EXPECT_STREQ(c.refused, cmd.refused) << c.args;
     EXPECT_EQ(0, cmd.folderTooLong);
+    EXPECT_EQ(c.log, cmd.log) << c.args;
+    EXPECT_STREQ(c.logPath ? c.logPath : "", cmd.logPath) << c.args;
+    EXPECT_EQ(c.allowDowngrade, cmd.allowDowngrade) << c.args;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Parse, testing::ValuesIn(ParseCases));
@@ -110,6 +133,11 @@ const CodeCase CodeCases[] = {
     {"NameTaken", INSTALL_INCOMPLETE, {PAYLOAD_NAME_TAKEN}, {0}, 1, 0, EXIT_FAILED},
     {"Unreadable", INSTALL_INCOMPLETE, {PAYLOAD_UNREADABLE}, {0}, 1, 0, EXIT_FAILED},
     {"BeyondTheTable", INSTALL_INCOMPLETE, {PAYLOAD_INSTALLED}, {0}, 1, 1, EXIT_FAILED},
+    // A newer module kept: the package manager reads a downgrade; any failure says more.
+    {"KeptNewer", INSTALL_OK, {PAYLOAD_INSTALLED, PAYLOAD_KEPT_NEWER}, {0, 0}, 2, 0, EXIT_DOWNGRADE},
+    {"OnlyKeptNewer", INSTALL_OK, {PAYLOAD_KEPT_NEWER}, {0}, 1, 0, EXIT_DOWNGRADE},
+    {"InUseWinsOverKeptNewer", INSTALL_INCOMPLETE, {PAYLOAD_KEPT_NEWER, PAYLOAD_IN_USE}, {0, 0}, 2, 0, EXIT_FILE_IN_USE},
+    {"FailureWinsOverKeptNewer", INSTALL_INCOMPLETE, {PAYLOAD_KEPT_NEWER, PAYLOAD_NAME_TAKEN}, {0, 0}, 2, 0, EXIT_FAILED},
 };
 
 class Code : public testing::TestWithParam<CodeCase> {};
@@ -121,7 +149,7 @@ TEST_P(Code, OfTheLatestInstall)
     for (int i = 0; i < c.count; i++) {
         PayloadRecords[i].outcome = c.outcomes[i];
         PayloadRecords[i].error = c.errors[i];
-        if (c.outcomes[i] != PAYLOAD_INSTALLED && c.outcomes[i] != PAYLOAD_SKIPPED)
+        if (c.outcomes[i] != PAYLOAD_INSTALLED && c.outcomes[i] != PAYLOAD_SKIPPED && c.outcomes[i] != PAYLOAD_KEPT_NEWER)
             PayloadWriteFailures++;
     }
     PayloadRecordCount = c.count;
@@ -132,5 +160,18 @@ TEST_P(Code, OfTheLatestInstall)
 
 INSTANTIATE_TEST_SUITE_P(Cases, Code, testing::ValuesIn(CodeCases),
                          [](const testing::TestParamInfo<CodeCase> &info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+TEST(ExitCode, EveryCodeHasAMeaningForTheLog)
+{
+    const int codes[] = {EXIT_DONE, EXIT_NO_FOLDER, EXIT_FILE_IN_USE, EXIT_INVALID_PARAMETER, EXIT_DISK_FULL,
+                         EXIT_NOT_REGISTERED, EXIT_CANCELLED, EXIT_FAILED, EXIT_ALREADY_RUNNING, EXIT_DOWNGRADE};
+    for (int code : codes)
+        EXPECT_STRNE("unknown", ExitCodeMeaning(code)) << code;
+    EXPECT_EQ(1638, EXIT_DOWNGRADE);
+}
 
 } // namespace
