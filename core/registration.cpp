@@ -14,6 +14,8 @@
 #define LV_PRODUCT_VERSION "0.0.0"
 #endif
 
+#define UNINSTALL_KEY_TAIL "Microsoft\\Windows\\CurrentVersion\\Uninstall\\" UNINSTALL_KEY_NAME // UNINSTALL_KEY after Software
+
 typedef HRESULT(WINAPI *SHGetFolderPathAFn)(HWND, int, HANDLE, DWORD, LPSTR);
 
 int UninstallerPath(char *path, int cchPath, int level)
@@ -154,8 +156,10 @@ static void LogEntryValue(const char *name, const char *data, LONG result)
         BufSet(words, sizeof words, " could not be written.");
         AppendErrorText(words, sizeof words, (DWORD)result);
     }
-    LogLine("Registry value HKEY_LOCAL_MACHINE\\" UNINSTALL_KEY "\\", name, result == ERROR_SUCCESS ? " = " : words,
-            result == ERROR_SUCCESS ? data : NULL);
+    // Where regedit shows it: a 32-bit program's HKLM\Software is Software\WOW6432Node on 64-bit Windows.
+    LogLine(RunningOnWow64() ? "Registry value HKEY_LOCAL_MACHINE\\Software\\WOW6432Node\\" UNINSTALL_KEY_TAIL "\\"
+                             : "Registry value HKEY_LOCAL_MACHINE\\" UNINSTALL_KEY "\\",
+            name, result == ERROR_SUCCESS ? " = " : words, result == ERROR_SUCCESS ? data : NULL);
 }
 
 static LONG SetText(HKEY key, const char *name, const char *text)
