@@ -145,19 +145,21 @@ static int NormalizeCandidate(char *path, int cchPath)
     return 1;
 }
 
-static void StoreCandidate(const char *path)
+// Returns 1 when path was stored, 0 when it is listed already or the list is full.
+static int StoreCandidate(const char *path)
 {
     for (int i = 0; i < MaxFolders; i++) {
         CandidateFolder *record = &CandidateList[i];
         if (!record->path[0]) {
             BufSet(record->path, sizeof record->path, path);
             record->foundIn64BitView = RegistryView;
-            return;
+            return 1;
         }
         // Byte for byte: lstrcmpA compares by sort weight and calls some different paths equal.
         if (strcmp(record->path, path) == 0)
-            return;
+            return 0;
     }
+    return 0;
 }
 
 // The administrator's log (/LOG): the folder and the registry value it came from (the tag: hive,
@@ -182,10 +184,9 @@ void AddCandidate(char *path, const char *tag)
         return;
     }
     LogCandidate(path, tag);
-    if (NormalizeCandidate(path, PathBufSize)) {
-        StoreCandidate(path);
-        LogFound("Folder found: ", path, tag);
-    }
+    if (NormalizeCandidate(path, PathBufSize))
+        LogFound(StoreCandidate(path) ? "Folder found: " : "Folder found again (listed once, or the list is full): ",
+                 path, tag);
 }
 
 int ListEntryOf(const CandidateFolder *candidate, char *entry, int cchEntry)
