@@ -10,7 +10,7 @@ enum ExitCode {
     EXIT_DONE = 0,
     EXIT_NO_FOLDER = ERROR_PATH_NOT_FOUND,           // 3: no plug-in folder found and none given, or it cannot be used
     EXIT_FILE_IN_USE = ERROR_SHARING_VIOLATION,      // 32: a running program holds a plug-in module
-    EXIT_INVALID_PARAMETER = ERROR_INVALID_PARAMETER, // 87: an unknown switch, or /D= without a folder
+    EXIT_INVALID_PARAMETER = ERROR_INVALID_PARAMETER, // 87: an unknown switch, /D= or /LOG= without a value, a log's folder missing
     EXIT_DISK_FULL = ERROR_DISK_FULL,                // 112: a file could not be written for want of room
     EXIT_NOT_REGISTERED = ERROR_CANTWRITE,           // 1013: installed, but no Apps & Features entry
     EXIT_CANCELLED = ERROR_INSTALL_USEREXIT,         // 1602: the user closed the window or answered No
@@ -26,7 +26,7 @@ enum CommandAction {
     ACTION_INSTALL,   // /S: install without a window
     ACTION_UNINSTALL, // /uninstall, quiet with /S
     ACTION_CLEANUP,   // /cleanup=<pid>: the temporary copy that removes the uninstaller after process pid ends
-    ACTION_REFUSED    // an unknown switch or /D= without a folder: see CommandLine::refused
+    ACTION_REFUSED    // an unknown switch, /D= or /LOG= without a value (the entry adds a log's missing folder): see CommandLine::refused
 };
 
 struct CommandLine {

@@ -331,6 +331,9 @@ static void LogRemoval(const Removal *r)
         BufAppend(text, sizeof text, Says[r->outcome]);
     } else {
         AppendRemovalLine(text, sizeof text, r);
+        int length = lstrlenA(text);
+        if (length > 0 && text[length - 1] == '\n')
+            text[length - 1] = 0; // the report's line break
     }
     LogLine(text);
 }
@@ -380,6 +383,8 @@ int RunUninstall(int quiet)
         LogLine("Asked whether to remove the plug-in: No. Nothing was removed.");
         return EXIT_CANCELLED;
     }
+    if (!quiet)
+        LogLine("Asked whether to remove the plug-in: Yes.");
     int kept = 0, inUse = 0;
     for (int i = 0; i < RemovalCount; i++) {
         RemoveFile(&Removals[i]);
