@@ -17,9 +17,6 @@ struct ParseCase {
     int silent;
     const char *folder;  // /D=
     const char *refused; // the switch named when refused
-    int log;             // /LOG or /LOG=
-    const char *logPath; // /LOG=<file>; NULL: none
-    int allowDowngrade;
 };
 
 const ParseCase ParseCases[] = {
@@ -49,23 +46,6 @@ const ParseCase ParseCases[] = {
     {"/uninstall /D=C:\\x", ACTION_REFUSED, 0, "", "/D="},
     {"/cleanup=", ACTION_REFUSED, 0, "", "/cleanup="},
     {"/cleanup=12x", ACTION_REFUSED, 0, "", "/cleanup=12x"},
-    // The log: a new file in the temp folder, or the file given, with blanks, quoted or not.
-    {"/LOG", ACTION_WINDOW, 0, "", "", 1, ""},
-    {"/s /log", ACTION_INSTALL, 1, "", "", 1, ""},
-    {"/S /LOG=C:\\logs\\setup.log", ACTION_INSTALL, 1, "", "", 1, "C:\\logs\\setup.log"},
-    {"/S /LOG=C:\\Users\\Ann Lee\\setup.log /D=C:\\x y", ACTION_INSTALL, 1, "C:\\x y", "", 1, "C:\\Users\\Ann Lee\\setup.log"},
-    {"/Log=C:\\a b\\setup.log  /S", ACTION_INSTALL, 1, "", "", 1, "C:\\a b\\setup.log"},
-    {"/LOG=\"C:\\a b\\s.log\" /uninstall /S", ACTION_UNINSTALL, 1, "", "", 1, "C:\\a b\\s.log"},
-    {"\"/LOG=C:\\a b\\s.log\" /S", ACTION_INSTALL, 1, "", "", 1, "C:\\a b\\s.log"},
-    {"/uninstall /S /LOG=setup.log", ACTION_UNINSTALL, 1, "", "", 1, "setup.log"},
-    {"/S /LOG=", ACTION_REFUSED, 1, "", "/LOG=", 0, NULL},
-    {"/LOG= /S", ACTION_REFUSED, 1, "", "/LOG=", 0, NULL},
-    {"/LOG=\"\" /S", ACTION_REFUSED, 1, "", "/LOG=\"\"", 0, NULL},
-    {"/LOGS", ACTION_REFUSED, 0, "", "/LOGS", 0, NULL},
-    // Replacing a newer module with this version.
-    {"/S /ALLOWDOWNGRADE", ACTION_INSTALL, 1, "", "", 0, NULL, 1},
-    {"/allowDowngrade", ACTION_WINDOW, 0, "", "", 0, NULL, 1},
-    {"/ALLOWDOWNGRADE=1", ACTION_REFUSED, 0, "", "/ALLOWDOWNGRADE=1", 0, NULL, 0},
 };
 
 class Parse : public testing::TestWithParam<ParseCase> {};
@@ -82,12 +62,57 @@ TEST_P(Parse, ReadsTheSwitches)
     }
     EXPECT_STREQ(c.refused, cmd.refused) << c.args;
     EXPECT_EQ(0, cmd.folderTooLong);
-    EXPECT_EQ(c.log, cmd.log) << c.args;
-    EXPECT_STREQ(c.logPath ? c.logPath : "", cmd.logPath) << c.args;
-    EXPECT_EQ(c.allowDowngrade, cmd.allowDowngrade) << c.args;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Parse, testing::ValuesIn(ParseCases));
+
+struct LogSwitchCase {
+    const char *args;
+    int action;
+    const char *folder;  // /D=
+    const char *refused; // the switch named when refused
+    int log;             // /LOG or /LOG=
+    const char *logPath; // /LOG=<file>
+    int allowDowngrade;
+};
+
+const LogSwitchCase LogSwitchCases[] = {
+    // The log: a new file in the temp folder, or the file given, with blanks, quoted or not.
+    {"/LOG", ACTION_WINDOW, "", "", 1, "", 0},
+    {"/s /log", ACTION_INSTALL, "", "", 1, "", 0},
+    {"/S /LOG=C:\\logs\\setup.log", ACTION_INSTALL, "", "", 1, "C:\\logs\\setup.log", 0},
+    {"/S /LOG=C:\\Users\\Ann Lee\\setup.log /D=C:\\x y", ACTION_INSTALL, "C:\\x y", "", 1, "C:\\Users\\Ann Lee\\setup.log", 0},
+    {"/Log=C:\\a b\\setup.log  /S", ACTION_INSTALL, "", "", 1, "C:\\a b\\setup.log", 0},
+    {"/LOG=\"C:\\a b\\s.log\" /uninstall /S", ACTION_UNINSTALL, "", "", 1, "C:\\a b\\s.log", 0},
+    {"\"/LOG=C:\\a b\\s.log\" /S", ACTION_INSTALL, "", "", 1, "C:\\a b\\s.log", 0},
+    {"/uninstall /S /LOG=setup.log", ACTION_UNINSTALL, "", "", 1, "setup.log", 0},
+    {"/S /LOG=", ACTION_REFUSED, "", "/LOG=", 0, "", 0},
+    {"/LOG= /S", ACTION_REFUSED, "", "/LOG=", 0, "", 0},
+    {"/LOG=\"\" /S", ACTION_REFUSED, "", "/LOG=\"\"", 0, "", 0},
+    {"/LOGS", ACTION_REFUSED, "", "/LOGS", 0, "", 0},
+    // Replacing a newer module with this version.
+    {"/S /ALLOWDOWNGRADE", ACTION_INSTALL, "", "", 0, "", 1},
+    {"/allowDowngrade", ACTION_WINDOW, "", "", 0, "", 1},
+    {"/ALLOWDOWNGRADE=1", ACTION_REFUSED, "", "/ALLOWDOWNGRADE=1", 0, "", 0},
+};
+
+class ParseLog : public testing::TestWithParam<LogSwitchCase> {};
+
+TEST_P(ParseLog, ReadsTheLogAndDowngradeSwitches)
+{
+    const LogSwitchCase &c = GetParam();
+    CommandLine cmd;
+    EXPECT_EQ(c.action, ParseCommandLine(c.args, &cmd)) << c.args;
+    EXPECT_STREQ(c.refused, cmd.refused) << c.args;
+    if (c.action != ACTION_REFUSED) {
+        EXPECT_STREQ(c.folder, cmd.folder) << c.args;
+    }
+    EXPECT_EQ(c.log, cmd.log) << c.args;
+    EXPECT_STREQ(c.logPath, cmd.logPath) << c.args;
+    EXPECT_EQ(c.allowDowngrade, cmd.allowDowngrade) << c.args;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ParseLog, testing::ValuesIn(LogSwitchCases));
 
 TEST(CommandLine, TheCleanupSwitchOfTheUninstallersTemporaryCopyCarriesAProcessId)
 {
