@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/log.h"
 #include "core/report_words.h"
 #include "core/state.h"
 #include "core/text.h"
@@ -173,6 +174,21 @@ TEST_F(Extract, PresetSetsGoToTheRegistryBlockByBlockAndWriteNoFile)
     }
     EXPECT_EQ(12, CountValues(PencraftKey));
     EXPECT_EQ(16 + 12, CountValues(TessalyKey));
+}
+
+TEST_F(Extract, EachPresetBlockWrittenIsLogged)
+{
+    std::string log = folder + "presets.log";
+    ASSERT_EQ(0u, LogOpen(log.c_str()));
+    Enumerate(3100);
+    LogClose();
+    std::vector<unsigned char> bytes = ReadFileBytes(log);
+    std::string text(bytes.begin(), bytes.end());
+    EXPECT_EQ(12 + 16 + 12, (int)std::count(text.begin(), text.end(), '\n')) << text;
+    EXPECT_NE(std::string::npos, text.find("  Registry value HKEY_CURRENT_USER\\Software\\Kestovan\\Pencraft\\Portrait01 written (preset block)\r\n"))
+        << text;
+    EXPECT_NE(std::string::npos, text.find("\\Tessaly\\Patterns12 written (preset block)\r\n")) << text;
+    DeleteFileA(log.c_str());
 }
 
 TEST_F(Extract, TheFirstMarkerDecidesWhenANameHoldsTwo)
