@@ -8,6 +8,14 @@ set(LUMIVORTEX_PAYLOAD64 "" CACHE FILEPATH "64-bit plug-in module (empty: build 
 set(LUMIVORTEX_PRESETS "" CACHE STRING "preset resources, NAME=FILE;...")
 
 set(LV_STANDIN_SRC ${CMAKE_SOURCE_DIR}/payload/standin/plugin.c)
+# Their version resource: the project version, so that an update can tell older from newer.
+set(LV_STANDIN_RC ${CMAKE_SOURCE_DIR}/payload/standin/version.rc)
+set(LV_STANDIN_VERSION_TWEAK 0)
+if(PROJECT_VERSION_TWEAK)
+  set(LV_STANDIN_VERSION_TWEAK ${PROJECT_VERSION_TWEAK})
+endif()
+set(LV_STANDIN_VERSION
+  "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.${LV_STANDIN_VERSION_TWEAK}")
 # A fixed image base: the automatic one is derived from the output path.
 set(LV_STANDIN_FLAGS -Os -s -shared -static-libgcc -Wl,--no-insert-timestamp -Wl,--disable-auto-image-base
   -Wl,--dynamicbase,--nxcompat -fno-ident)
@@ -16,19 +24,40 @@ include(PayloadChecks)
 
 # The stand-ins exist only at build time: each is checked as it is built, with
 # the same test as a maker's module, and removed again if it fails.
-function(lv_standin_module out compiler bits)
+# lv_standin_module(OUT BITS VERSION): VERSION a.b.c.d goes into its version
+# resource; "" builds one without version information (the tests' unversioned module).
+function(lv_standin_module out bits version)
+  if(bits EQUAL 32)
+    set(target i686-w64-mingw32)
+  else()
+    set(target x86_64-w64-mingw32)
+  endif()
+  set(resource_steps "")
+  set(objects "")
+  if(version)
+    string(REPLACE "." ";" parts "${version}")
+    list(GET parts 0 major)
+    list(GET parts 1 minor)
+    list(GET parts 2 patch)
+    list(GET parts 3 tweak)
+    set(object ${out}.version.o)
+    set(resource_steps COMMAND ${target}-windres -DLV_VERSION_MAJOR=${major} -DLV_VERSION_MINOR=${minor}
+      -DLV_VERSION_PATCH=${patch} -DLV_VERSION_TWEAK=${tweak} -i ${LV_STANDIN_RC} -o ${object})
+    set(objects ${object})
+  endif()
   add_custom_command(OUTPUT ${out}
-    COMMAND ${compiler} ${LV_STANDIN_FLAGS} -o ${out} ${LV_STANDIN_SRC}
+    ${resource_steps}
+    COMMAND ${target}-gcc ${LV_STANDIN_FLAGS} -o ${out} ${LV_STANDIN_SRC} ${objects}
     COMMAND ${CMAKE_COMMAND} -DLV_CHECK_FILE=${out} -DLV_CHECK_BITS=${bits}
       -DLV_CHECK_WHAT=stand-in -DLV_CHECK_REMOVE=ON -P ${CMAKE_SOURCE_DIR}/cmake/PayloadChecks.cmake
-    DEPENDS ${LV_STANDIN_SRC} ${CMAKE_SOURCE_DIR}/cmake/PayloadChecks.cmake
+    DEPENDS ${LV_STANDIN_SRC} ${LV_STANDIN_RC} ${CMAKE_SOURCE_DIR}/cmake/PayloadChecks.cmake
     COMMENT "Building stand-in plug-in ${out}" VERBATIM)
 endfunction()
 
 set(LV_STANDIN32 ${CMAKE_BINARY_DIR}/payload/standin32.8bf)
 set(LV_STANDIN64 ${CMAKE_BINARY_DIR}/payload/standin64.8bf)
-lv_standin_module(${LV_STANDIN32} i686-w64-mingw32-gcc 32)
-lv_standin_module(${LV_STANDIN64} x86_64-w64-mingw32-gcc 64)
+lv_standin_module(${LV_STANDIN32} 32 ${LV_STANDIN_VERSION})
+lv_standin_module(${LV_STANDIN64} 64 ${LV_STANDIN_VERSION})
 add_custom_target(lv_standins DEPENDS ${LV_STANDIN32} ${LV_STANDIN64})
 
 # The maker's files are checked now. They are configure dependencies as well:
@@ -43,6 +72,8 @@ foreach(bits 32 64)
       # A ';' in the path stays in its one line of the report.
       string(REPLACE ";" "\\;" shown "${LUMIVORTEX_PAYLOAD${bits}}")
       list(APPEND problems "LUMIVORTEX_PAYLOAD${bits}: ${shown}: ${problem}")
+    else()
+      lv_report_module_version(LUMIVORTEX_PAYLOAD${bits} "${LUMIVORTEX_PAYLOAD${bits}}")
     endif()
     list(APPEND maker_files ${LV_PAYLOAD${bits}})
   else()

@@ -10,6 +10,14 @@ static int IsBlank(char c)
     return c == ' ' || c == '\t';
 }
 
+// 1 when the blanks at text lead to a word that starts with "/" (a switch, possibly quoted).
+static int NextWordIsSwitch(const char *text)
+{
+    while (IsBlank(*text))
+        text++;
+    return *text == '/' || (*text == '"' && text[1] == '/');
+}
+
 // 1 when the len characters at word equal name, ignoring the case of ASCII letters.
 static int SwitchIs(const char *word, int len, const char *name)
 {
@@ -195,6 +203,37 @@ static int TakeFolder(CommandLine *cmd, const char *rest, int quotedSwitch)
     return problem;
 }
 
+// /LOG=<file>: the file in quotes (the value's or the whole switch's), or unquoted up to the
+// next blank that a switch follows, so a path with blanks needs no quotes. Returns the text
+// after the value; 0 in *ok when there is no file or it is too long.
+static const char *TakeLogPath(CommandLine *cmd, const char *value, int quotedSwitch, int *ok)
+{
+    const char *end;
+    const char *after;
+    if (quotedSwitch || *value == '"') {
+        value += !quotedSwitch;
+        end = value;
+        while (*end && *end != '"')
+            end++;
+        after = *end ? end + 1 : end;
+    } else {
+        end = value;
+        while (*end && !(IsBlank(*end) && NextWordIsSwitch(end)))
+            end++;
+        after = end;
+    }
+    while (end > value && IsBlank(end[-1]))
+        end--;
+    int len = (int)(end - value);
+    *ok = len > 0 && len < PathBufSize;
+    if (*ok) {
+        for (int i = 0; i < len; i++)
+            cmd->logPath[i] = value[i];
+        cmd->logPath[len] = 0;
+    }
+    return after;
+}
+
 int ParseCommandLine(const char *args, CommandLine *cmd)
 {
     ZeroMemory(cmd, sizeof *cmd);
@@ -230,6 +269,17 @@ int ParseCommandLine(const char *args, CommandLine *cmd)
             }
             hasFolder = 1;
             break;
+        } else if (word[0] == '"' ? (len >= 6 && SwitchIs(word + 1, 5, "/log=")) : (len >= 5 && SwitchIs(word, 5, "/log="))) {
+            int ok = 0;
+            p = TakeLogPath(cmd, word + 5 + (word[0] == '"'), word[0] == '"', &ok);
+            if (ok)
+                cmd->log = 1;
+            else if (!refused++)
+                Refuse(cmd, word, (int)(p - word));
+        } else if (SwitchIs(word, len, "/log")) {
+            cmd->log = 1;
+        } else if (SwitchIs(word, len, "/allowdowngrade")) {
+            cmd->allowDowngrade = 1;
         } else if (SwitchIs(word, len, "/s")) {
             cmd->silent = 1;
         } else if (SwitchIs(word, len, "/uninstall")) {
@@ -269,13 +319,15 @@ int InstallExitCode(int result)
 {
     if (result == 0) // INSTALL_FOLDER_UNUSABLE
         return EXIT_NO_FOLDER;
-    int inUse = 0, diskFull = 0, failed = 0;
+    int inUse = 0, diskFull = 0, failed = 0, keptNewer = 0;
     for (int i = 0; i < PayloadRecordCount; i++) {
         const PayloadRecord *r = &PayloadRecords[i];
         if (r->outcome == PAYLOAD_IN_USE)
             inUse = 1;
         else if (r->outcome == PAYLOAD_WRITE_FAILED && IsDiskFull(r->error))
             diskFull = 1;
+        else if (r->outcome == PAYLOAD_KEPT_NEWER)
+            keptNewer = 1;
         else if (r->outcome != PAYLOAD_INSTALLED && r->outcome != PAYLOAD_SKIPPED)
             failed = 1;
     }
@@ -286,5 +338,24 @@ int InstallExitCode(int result)
         return EXIT_FILE_IN_USE;
     if (diskFull)
         return EXIT_DISK_FULL;
-    return failed ? EXIT_FAILED : EXIT_DONE;
+    if (failed)
+        return EXIT_FAILED;
+    return keptNewer ? EXIT_DOWNGRADE : EXIT_DONE;
+}
+
+const char *ExitCodeMeaning(int code)
+{
+    switch (code) {
+    case EXIT_DONE: return "done";
+    case EXIT_NO_FOLDER: return "no plug-in folder found and none given, or the folder cannot be used";
+    case EXIT_FILE_IN_USE: return "a module is in use by a running program; it was kept as it was";
+    case EXIT_INVALID_PARAMETER: return "a switch is unknown or cannot be used";
+    case EXIT_DISK_FULL: return "a file could not be written for want of room";
+    case EXIT_NOT_REGISTERED: return "installed, but the uninstaller copy or the Apps & Features entry could not be written";
+    case EXIT_CANCELLED: return "cancelled by the user";
+    case EXIT_FAILED: return "a file could not be written or removed";
+    case EXIT_ALREADY_RUNNING: return "another copy of the setup program is running; nothing was done";
+    case EXIT_DOWNGRADE: return "a newer version of a module is installed and was kept (/ALLOWDOWNGRADE replaces it)";
+    default: return "unknown";
+    }
 }

@@ -1,5 +1,7 @@
 #include "core/install.h"
 
+#include "core/log.h"
+#include "core/report_words.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "payload/extract.h"
@@ -50,6 +52,18 @@ static void DiagnoseFolder(DWORD enterError, DWORD createError)
     }
 }
 
+static void LogFolderProblem()
+{
+    static const char *const Problems[] = {
+        "", " cannot be used: a file of its name is in the way.",
+        " cannot be created: the folder that should hold it does not exist.",
+        " exists but cannot be opened.", " cannot be created."};
+    char words[512];
+    BufSet(words, sizeof words, Problems[InstallFolderProblem]);
+    AppendErrorText(words, sizeof words, InstallFolderProblem == FOLDER_PARENT_MISSING ? 0 : InstallFolderError);
+    LogLine("The folder ", ChosenFolder, words);
+}
+
 int InstallIntoFolder(const char *const *untickedNames, int untickedCount)
 {
     InstallFolderProblem = FOLDER_USABLE;
@@ -59,8 +73,10 @@ int InstallIntoFolder(const char *const *untickedNames, int untickedCount)
         DWORD enterError = GetLastError();
         if (!CreateDirectoryA(ChosenFolder, NULL)) {
             DiagnoseFolder(enterError, GetLastError());
+            LogFolderProblem();
             return INSTALL_FOLDER_UNUSABLE;
         }
+        LogLine("Folder created: ", ChosenFolder);
     }
     // Each try skips what is unticked now, not what was unticked at an earlier try.
     ClearSkipList();

@@ -4,6 +4,7 @@
 
 #include "core/cmdline.h"
 #include "core/install.h"
+#include "core/log.h"
 #include "core/registration.h"
 #include "core/selfremove.h"
 #include "core/state.h"
@@ -13,6 +14,7 @@
 #include "discovery/candidates.h"
 #include "discovery/scan.h"
 #include "mainwindow/mainwindow.h"
+#include "payload/extract.h"
 #include "ui/canvas.h"
 
 typedef BOOL(WINAPI *SetDefaultDllDirectoriesFn)(DWORD);
@@ -70,10 +72,14 @@ static int InstallSilently(const CommandLine *cmd)
         if (!BufSet(ChosenFolder, sizeof ChosenFolder, cmd->folder) ||
             !AddTrailingBackslash(ChosenFolder, sizeof ChosenFolder))
             return EXIT_NO_FOLDER;
+        LogLine("Folder given: ", ChosenFolder);
     } else {
         ScanHostFolders();
-        if (!FirstListEntry(ChosenFolder, sizeof ChosenFolder))
+        if (!FirstListEntry(ChosenFolder, sizeof ChosenFolder)) {
+            LogLine("No plug-in folder was found, and none was given (/D=).");
             return EXIT_NO_FOLDER;
+        }
+        LogLine("Folder chosen (the first one found): ", ChosenFolder);
     }
     int result = InstallIntoFolder(NULL, 0);
     int code = InstallExitCode(result);
@@ -137,6 +143,8 @@ static void ShowRefusal(const CommandLine *cmd)
     BufAppend(text, sizeof text, "It takes:\n"
                                  "/S: install without asking\n"
                                  "/D=folder: install into this folder (last on the line, without quotes)\n"
+                                 "/ALLOWDOWNGRADE: replace a newer plug-in with this version\n"
+                                 "/LOG or /LOG=file: write a log (into an existing folder)\n"
                                  UNINSTALL_SWITCH ": remove the plug-in; with /S, without asking");
     MessageBoxA(NULL, text, "Lumivortex Setup", MB_OK | MB_ICONERROR);
 }
@@ -161,6 +169,38 @@ static int UninstallerStarting()
     return GetLastError() == ERROR_SHARING_VIOLATION && !IsRunningProgram(uninstaller);
 }
 
+// /LOG, /LOG=<file>: opens the log and writes what this run is. A log file whose folder does not
+// exist (or whose name is no path) refuses the switch, as a wrong switch is; a log that cannot be
+// written for another reason (a folder of its name, a program holding it) is done without.
+static int StartLog(CommandLine *cmd)
+{
+    if (!cmd->log)
+        return cmd->action;
+    DWORD error = LogOpen(cmd->logPath[0] ? cmd->logPath : NULL);
+    if (cmd->logPath[0] && (error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME ||
+                            error == ERROR_INVALID_DRIVE || error == ERROR_BAD_NETPATH || error == ERROR_BAD_PATHNAME)) {
+        char word[SwitchTextSize + 8];
+        BufSet(word, sizeof word, "/LOG=");
+        BufAppend(word, sizeof word, cmd->logPath);
+        BufSet(cmd->refused, sizeof cmd->refused, word);
+        return cmd->action = ACTION_REFUSED;
+    }
+    LogStart();
+    if (cmd->action == ACTION_REFUSED)
+        LogLine("Refused: the switch \"", cmd->refused, "\" is unknown or cannot be used here.");
+    return cmd->action;
+}
+
+// Logs the exit code with its meaning and closes the log; returns code.
+static int Ended(int code)
+{
+    char number[16];
+    FormatDecimal((unsigned long)code, 1, number, sizeof number);
+    LogLine("Exit code ", number, ": ", ExitCodeMeaning(code), ".");
+    LogClose();
+    return code;
+}
+
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR args, int)
 {
     RestrictDllSearch();
@@ -169,11 +209,13 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR args, int)
     if (action == ACTION_CLEANUP)
         return RemoveUninstallerAfter(cmd.cleanupPid); // the uninstaller's temporary copy: no mutex, it waits for it
     TakeFullFolder(&cmd);
-    if (cmd.action == ACTION_REFUSED) {
+    action = StartLog(&cmd);
+    if (action == ACTION_REFUSED) {
         if (!cmd.silent)
             ShowRefusal(&cmd);
-        return EXIT_INVALID_PARAMETER;
+        return Ended(EXIT_INVALID_PARAMETER);
     }
+    AllowDowngrade = cmd.allowDowngrade;
     // The mutex name, not its ownership, tells a second copy that one runs; a script
     // must not read the second copy's end as an install.
     HANDLE mutex = CreateMutexA(NULL, TRUE, " ");
@@ -183,7 +225,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR args, int)
         if (action == ACTION_UNINSTALL && !cmd.silent)
             MessageBoxA(NULL, "Lumivortex Setup is running. Please close it, then remove the plug-in again.",
                         "Lumivortex Setup", MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND);
-        return EXIT_ALREADY_RUNNING;
+        return Ended(EXIT_ALREADY_RUNNING);
     }
     // An uninstaller started before this install goes first: the install would fail to replace it
     // and it would then remove what was just installed. The mutex goes before the message, so that
@@ -195,7 +237,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR args, int)
             MessageBoxA(NULL, "The Lumivortex uninstaller is running. Please wait until it has finished, then start "
                               "Lumivortex Setup again.",
                         "Lumivortex Setup", MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND);
-        return EXIT_ALREADY_RUNNING;
+        return Ended(EXIT_ALREADY_RUNNING);
     }
     AppInstance = instance;
     int code;
@@ -210,5 +252,5 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR args, int)
         code = RunWindow();
     }
     ReleaseMutex(mutex);
-    return code;
+    return Ended(code);
 }

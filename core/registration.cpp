@@ -2,14 +2,19 @@
 
 #include <shlobj.h>
 
+#include "core/log.h"
 #include "core/report_words.h"
+#include "core/state.h"
 #include "core/syslib.h"
 #include "core/text.h"
 #include "payload/extract.h"
+#include "payload/version.h"
 
 #ifndef LV_PRODUCT_VERSION
 #define LV_PRODUCT_VERSION "0.0.0"
 #endif
+
+#define UNINSTALL_KEY_TAIL "Microsoft\\Windows\\CurrentVersion\\Uninstall\\" UNINSTALL_KEY_NAME // UNINSTALL_KEY after Software
 
 typedef HRESULT(WINAPI *SHGetFolderPathAFn)(HWND, int, HANDLE, DWORD, LPSTR);
 
@@ -114,6 +119,7 @@ static DWORD RecordInstalledFiles(const char *folder)
         if (!BufSet(path, sizeof path, folder) || !BufAppend(path, sizeof path, PayloadRecords[i].fileName))
             continue; // the install could not have written it either
         result = RecordFile(record, path, &PayloadRecords[i]);
+        LogLine(result == ERROR_SUCCESS ? "Recorded for the uninstaller: " : "Could not be recorded for the uninstaller: ", path);
     }
     RegCloseKey(record);
     return (DWORD)result;
@@ -158,14 +164,34 @@ static void FormatToday(char *text, int cchText)
     BufAppend(text, cchText, part);
 }
 
+// Logs an entry value that was written (result 0) or not.
+static void LogEntryValue(const char *name, const char *data, LONG result)
+{
+    char words[256] = "";
+    if (result != ERROR_SUCCESS) {
+        BufSet(words, sizeof words, " could not be written.");
+        AppendErrorText(words, sizeof words, (DWORD)result);
+    }
+    // Where regedit shows it: a 32-bit program's HKLM\Software is Software\WOW6432Node on 64-bit Windows.
+    LogLine(RunningOnWow64() ? "Registry value HKEY_LOCAL_MACHINE\\Software\\WOW6432Node\\" UNINSTALL_KEY_TAIL "\\"
+                             : "Registry value HKEY_LOCAL_MACHINE\\" UNINSTALL_KEY "\\",
+            name, result == ERROR_SUCCESS ? " = " : words, result == ERROR_SUCCESS ? data : NULL);
+}
+
 static LONG SetText(HKEY key, const char *name, const char *text)
 {
-    return RegSetValueExA(key, name, 0, REG_SZ, (const BYTE *)text, (DWORD)lstrlenA(text) + 1);
+    LONG result = RegSetValueExA(key, name, 0, REG_SZ, (const BYTE *)text, (DWORD)lstrlenA(text) + 1);
+    LogEntryValue(name, text, result);
+    return result;
 }
 
 static LONG SetNumber(HKEY key, const char *name, DWORD number)
 {
-    return RegSetValueExA(key, name, 0, REG_DWORD, (const BYTE *)&number, sizeof number);
+    LONG result = RegSetValueExA(key, name, 0, REG_DWORD, (const BYTE *)&number, sizeof number);
+    char digits[16];
+    FormatDecimal(number, 1, digits, sizeof digits);
+    LogEntryValue(name, digits, result);
+    return result;
 }
 
 // The entry's values; the uninstaller path is at most MAX_PATH, so every text fits its buffer.
@@ -206,6 +232,49 @@ static DWORD WriteEntry(const char *uninstaller, const char *folder)
     return 0;
 }
 
+// The entry of a newer version keeps its values: only the size grows with our files in its record.
+static DWORD UpdateEstimatedSize(const char *uninstaller)
+{
+    HKEY entry;
+    LONG r = RegOpenKeyExA(HKEY_LOCAL_MACHINE, UNINSTALL_KEY, 0, KEY_WRITE | KEY_READ, &entry);
+    if (r != ERROR_SUCCESS)
+        return (DWORD)r;
+    r = SetNumber(entry, "EstimatedSize", EstimatedKib(uninstaller));
+    RegCloseKey(entry);
+    return (DWORD)r;
+}
+
+// 1 when a newer setup registered the plug-in: the entry's DisplayVersion and the uninstaller
+// copy's file version are both newer than ours. Its uninstaller removes our files through the
+// record, so it stays, and so does its entry; an older or half-made one is replaced.
+static int NewerSetupRegistered(const char *uninstaller)
+{
+    ModuleVersion ours, entryVersion, copyVersion;
+    if (!ParseVersionText(LV_PRODUCT_VERSION, &ours))
+        return 0;
+    char text[64] = "";
+    DWORD cb = sizeof text - 1, type = 0;
+    HKEY entry;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, UNINSTALL_KEY, 0, KEY_READ, &entry) != ERROR_SUCCESS)
+        return 0;
+    LONG r = RegQueryValueExA(entry, "DisplayVersion", NULL, &type, (BYTE *)text, &cb);
+    RegCloseKey(entry);
+    text[r == ERROR_SUCCESS && cb < sizeof text ? cb : 0] = 0;
+    if (r != ERROR_SUCCESS || type != REG_SZ || !ParseVersionText(text, &entryVersion) ||
+        CompareVersions(&entryVersion, &ours) <= 0)
+        return 0;
+    HANDLE f = CreateFileA(uninstaller, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (f == INVALID_HANDLE_VALUE)
+        return 0;
+    int newer = VersionOfModuleFile(f, &copyVersion) == VERSION_FOUND && CompareVersions(&copyVersion, &ours) > 0;
+    CloseHandle(f);
+    if (newer)
+        LogLine("The uninstaller and the entry of the newer version ", text,
+                " stay as they are; the files of this install are added to its record.");
+    return newer;
+}
+
 // Takes back a new uninstaller copy whose entry could not be written: the copy, its
 // folders when empty and what was written of the entry.
 static void ForgetUninstaller(const char *uninstaller)
@@ -240,7 +309,10 @@ DWORD RegisterInstall(const char *folder, char *why, int cchWhy)
         BufSet(why, cchWhy, "Windows did not name its program files folder, where the uninstaller belongs.");
         return ERROR_PATH_NOT_FOUND;
     }
-    DWORD error = PlaceUninstaller(uninstaller);
+    int keepNewer = NewerSetupRegistered(uninstaller);
+    DWORD error = keepNewer ? 0 : PlaceUninstaller(uninstaller);
+    LogLine(error ? "The uninstaller could not be copied to " : keepNewer ? "Uninstaller kept: " : "Uninstaller in place: ",
+            uninstaller);
     if (error) {
         BufSet(why, cchWhy, "the uninstaller could not be copied to ");
         BufAppend(why, cchWhy, uninstaller);
@@ -254,7 +326,7 @@ DWORD RegisterInstall(const char *folder, char *why, int cchWhy)
         RegCloseKey(earlier);
     error = RecordInstalledFiles(folder);
     if (!error)
-        error = WriteEntry(uninstaller, folder);
+        error = keepNewer ? UpdateEstimatedSize(uninstaller) : WriteEntry(uninstaller, folder);
     if (error) {
         BufSet(why, cchWhy, "its entry could not be written to the registry.");
         AppendErrorText(why, cchWhy, error);

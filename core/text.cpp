@@ -66,14 +66,19 @@ const char *PathTail(const char *path)
 
 void FormatTwoDigits(int n, char *text, int cchText)
 {
-    char digits[12];
+    FormatDecimal(n < 0 ? 0 : (unsigned long)n, 2, text, cchText);
+}
+
+void FormatDecimal(unsigned long n, int minDigits, char *text, int cchText)
+{
+    char digits[24];
     int count = 0;
-    unsigned int v = n < 0 ? 0 : (unsigned int)n;
+    unsigned long v = n;
     do {
         digits[count++] = (char)('0' + v % 10);
         v /= 10;
     } while (v && count < (int)sizeof digits);
-    if (count < 2)
+    while (count < minDigits && count < (int)sizeof digits)
         digits[count++] = '0';
     int i = 0;
     while (i < cchText - 1 && count > 0)

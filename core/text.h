@@ -25,3 +25,7 @@ const char *PathTail(const char *path);
 // Writes n (0 or more) in decimal with at least two digits ("%0.2i": 7 -> "07") into
 // text (cchText bytes, terminator included); cuts it to fit.
 void FormatTwoDigits(int n, char *text, int cchText);
+
+// Writes n in decimal with at least minDigits digits (leading zeros) into text (cchText bytes,
+// terminator included); cuts it to fit.
+void FormatDecimal(unsigned long n, int minDigits, char *text, int cchText);

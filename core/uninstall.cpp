@@ -5,6 +5,7 @@
 #include "core/cmdline.h"
 #include "core/filehandle.h"
 #include "core/inuse.h"
+#include "core/log.h"
 #include "core/registration.h"
 #include "core/report_words.h"
 #include "core/selfremove.h"
@@ -343,6 +344,25 @@ static void AppendRemovalLine(char *text, int cchText, const Removal *r)
     BufAppend(text, cchText, "\n");
 }
 
+// One line of the log per recorded file, in the report's words.
+static void LogRemoval(const Removal *r)
+{
+    char text[PayloadPathSize + 512] = "";
+    if (r->outcome == REMOVAL_REMOVED || r->outcome == REMOVAL_GONE || r->outcome == REMOVAL_CHANGED) {
+        static const char *const Says[] = {
+            " was removed.", " was already gone.",
+            " was kept: it changed since the plug-in was installed, so it may be another program's or the user's."};
+        BufSet(text, sizeof text, r->path);
+        BufAppend(text, sizeof text, Says[r->outcome]);
+    } else {
+        AppendRemovalLine(text, sizeof text, r);
+        int length = lstrlenA(text);
+        if (length > 0 && text[length - 1] == '\n')
+            text[length - 1] = 0; // the report's line break
+    }
+    LogLine(text);
+}
+
 // selfError: why the uninstaller's own removal could not be set going (0 when it was).
 static void ShowReport(int complete, int notTried, DWORD selfError)
 {
@@ -396,11 +416,17 @@ static void ShowReport(int complete, int notTried, DWORD selfError)
 int RunUninstall(int quiet)
 {
     int total = ReadRecord();
-    if (!quiet && !AskToRemove())
+    LogNumber("Uninstalling: files in the record: ", (unsigned long)total);
+    if (!quiet && !AskToRemove()) {
+        LogLine("Asked whether to remove the plug-in: No. Nothing was removed.");
         return EXIT_CANCELLED;
+    }
+    if (!quiet)
+        LogLine("Asked whether to remove the plug-in: Yes.");
     int kept = 0, inUse = 0;
     for (int i = 0; i < RemovalCount; i++) {
         RemoveFile(&Removals[i]);
+        LogRemoval(&Removals[i]);
         kept += StaysRecorded(&Removals[i]);
         inUse += Removals[i].outcome == REMOVAL_IN_USE;
     }
@@ -412,9 +438,13 @@ int RunUninstall(int quiet)
     DWORD selfError = complete ? RemoveUninstaller() : 0;
     if (complete && !selfError)
         DeleteEntry();
+    LogLine(complete ? "The entry and its record were removed from the registry."
+                     : "The entry and the record of the files that remain stay, so the uninstaller can be run again.");
     if (!quiet)
         ShowReport(complete, total - RemovalCount, selfError);
     if (!complete)
         return inUse ? EXIT_FILE_IN_USE : EXIT_FAILED;
+    if (!selfError)
+        LogLine("The uninstaller copy and its folders are removed once this run has ended.");
     return selfError ? EXIT_FAILED : EXIT_DONE;
 }

@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "core/log.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "discovery/registry.h"
@@ -144,28 +145,48 @@ static int NormalizeCandidate(char *path, int cchPath)
     return 1;
 }
 
-static void StoreCandidate(const char *path)
+// Returns 1 when path was stored, 0 when it is listed already or the list is full.
+static int StoreCandidate(const char *path)
 {
     for (int i = 0; i < MaxFolders; i++) {
         CandidateFolder *record = &CandidateList[i];
         if (!record->path[0]) {
             BufSet(record->path, sizeof record->path, path);
             record->foundIn64BitView = RegistryView;
-            return;
+            return 1;
         }
         // Byte for byte: lstrcmpA compares by sort weight and calls some different paths equal.
         if (strcmp(record->path, path) == 0)
-            return;
+            return 0;
     }
+    return 0;
+}
+
+// The administrator's log (/LOG): the folder and the registry value it came from (the tag: hive,
+// key and value name, or the look-up that found it), without the tag's trailing blanks.
+static void LogFound(const char *what, const char *path, const char *tag)
+{
+    char from[400];
+    BufSet(from, sizeof from, tag);
+    int length = lstrlenA(from);
+    while (length > 0 && from[length - 1] == ' ')
+        from[--length] = 0;
+    LogLine(what, path, "  (registry: ", from, RegistryView ? ", 64-bit view)" : ")");
 }
 
 void AddCandidate(char *path, const char *tag)
 {
-    if (!TrimToExistingFolder(path))
+    char named[PathBufSize] = "";
+    if (LogIsOpen())
+        BufSet(named, sizeof named, path);
+    if (!TrimToExistingFolder(path)) {
+        LogFound("Folder named in the registry but missing: ", named, tag);
         return;
+    }
     LogCandidate(path, tag);
     if (NormalizeCandidate(path, PathBufSize))
-        StoreCandidate(path);
+        LogFound(StoreCandidate(path) ? "Folder found: " : "Folder found again (listed once, or the list is full): ",
+                 path, tag);
 }
 
 int ListEntryOf(const CandidateFolder *candidate, char *entry, int cchEntry)

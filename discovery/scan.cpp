@@ -2,7 +2,9 @@
 
 #include <windows.h>
 
+#include "core/log.h"
 #include "core/state.h"
+#include "core/text.h"
 #include "discovery/candidates.h"
 #include "discovery/registry.h"
 #include "discovery/walk.h"
@@ -13,6 +15,14 @@ static void AddFolderBesideProgram(HKEY root, const char *parentKey, const char 
 {
     if (!ReadDefaultValueFolder(root, parentKey, keyName, ScratchPath))
         return;
+    if (LogIsOpen()) {
+        char key[PathBufSize];
+        BufSet(key, sizeof key, root == HKEY_CLASSES_ROOT ? "HKEY_CLASSES_ROOT\\" : "HKEY_LOCAL_MACHINE\\");
+        BufAppend(key, sizeof key, parentKey);
+        BufAppend(key, sizeof key, "\\");
+        BufAppend(key, sizeof key, keyName);
+        LogLine("The default value of ", key, " names a program in ", ScratchPath);
+    }
     if (JoinPath(ScratchPath, sizeof ScratchPath, pluginFolder))
         AddCandidate(ScratchPath, tag);
 }

@@ -4,6 +4,7 @@
 
 #include "core/cmdline.h"
 #include "core/install.h"
+#include "core/log.h"
 #include "core/registration.h"
 #include "core/state.h"
 #include "core/text.h"
@@ -284,6 +285,19 @@ static void ShowFolderReport(HWND window)
     MessageBoxA(window, text, "Lumivortex Setup", MB_OK | MB_ICONWARNING);
 }
 
+static HWND QuestionOwner; // the main window while it installs: the owner of the question below
+
+// Asks whether a newer module already in ChosenFolder may be replaced; No (the default) keeps it.
+static int AskReplaceNewer(const char *fileName, const char *found, const char *ours)
+{
+    char text[1024];
+    ComposeNewerQuestion(text, sizeof text, ChosenFolder, fileName, found, ours);
+    int yes = MessageBoxA(QuestionOwner, text, "Lumivortex Setup", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+    LogLine("Asked whether to replace the newer ", fileName, yes ? ": Yes" : ": No");
+    return yes;
+}
+
+
 static int InstallRunning; // 1 while RunInstallAction works, its report boxes included; set and cleared there
 
 int WindowTakesInput(HWND window)
@@ -297,6 +311,9 @@ static void InstallChosenPlugins(HWND window)
     if (!ElementSlots[SlotInstall]->shown || SumOfSelectorValues() == 0)
         return;
     ReadChosenFolder(window);
+    LogLine("Folder chosen in the window: ", ChosenFolder);
+    QuestionOwner = window;
+    AskToReplaceNewer = AskReplaceNewer;
     const char *unticked[SlotLastSelector - SlotFirstSelector + 1];
     int count = 0;
     for (int slot = SlotFirstSelector; slot <= SlotLastSelector; slot++)

@@ -5,45 +5,27 @@
 #include "core/state.h"
 #include "core/text.h"
 
-// What the user reads of each outcome: after the file name, and what to do about it.
-struct OutcomeText {
-    const char *says;   // follows the file name
-    const char *advice; // the paragraph that ends the message; NULL: none
-    int showsError;     // the system's text of the error follows
+// What to do about each outcome: the paragraph that ends the message; NULL: none.
+// The words for each file are the log's too (AppendOutcome).
+static const char *const OutcomeAdvice[] = {
+    /* PAYLOAD_INSTALLED */ NULL,
+    /* PAYLOAD_SKIPPED */ NULL,
+    /* PAYLOAD_IN_USE */ CLOSE_PROGRAM_ADVICE "press INSTALL again.",
+    /* PAYLOAD_FOLDER_DENIED */ "Please choose another folder.",
+    /* PAYLOAD_NAME_TAKEN */ "Please move or rename that folder, or choose another folder, then press INSTALL again.",
+    /* PAYLOAD_PATH_TOO_LONG */ "Please choose a folder with a shorter path.",
+    /* PAYLOAD_WRITE_FAILED */ "Please make room on the disk, then press INSTALL again.",
+    /* PAYLOAD_REPLACE_FAILED */ "Please make sure you may change files in this folder, or choose another folder.",
+    /* PAYLOAD_UNREADABLE */ "Please download the setup program again.",
+    /* PAYLOAD_KEPT_NEWER */ NULL, // kept as the user chose, or as a silent install must
 };
 
-static const OutcomeText OutcomeTexts[] = {
-    /* PAYLOAD_INSTALLED */ {" was installed.", NULL, 0},
-    /* PAYLOAD_SKIPPED */ {" was left out, as chosen.", NULL, 0},
-    /* PAYLOAD_IN_USE */ {"", // completed below
-        CLOSE_PROGRAM_ADVICE "press INSTALL again.", 0},
-    /* PAYLOAD_FOLDER_DENIED */ {" could not be written: this folder does not accept new files.",
-        "Please choose another folder.", 1},
-    /* PAYLOAD_NAME_TAKEN */ {" could not be written: a folder of the same name is in the way.",
-        "Please move or rename that folder, or choose another folder, then press INSTALL again.", 0},
-    /* PAYLOAD_PATH_TOO_LONG */ {" could not be written: its path would be too long.",
-        "Please choose a folder with a shorter path.", 0},
-    /* PAYLOAD_WRITE_FAILED */ {" could not be written completely.",
-        "Please make room on the disk, then press INSTALL again.", 1},
-    /* PAYLOAD_REPLACE_FAILED */ {" could not replace the file of the same name; that file was kept.",
-        "Please make sure you may change files in this folder, or choose another folder.", 1},
-    /* PAYLOAD_UNREADABLE */ {" is missing or damaged in this setup program.",
-        "Please download the setup program again.", 0},
-};
-
-static const int OutcomeCount = (int)(sizeof OutcomeTexts / sizeof OutcomeTexts[0]);
+static const int OutcomeCount = (int)(sizeof OutcomeAdvice / sizeof OutcomeAdvice[0]);
 
 static void AppendFileLine(char *text, int cchText, const PayloadRecord *record)
 {
-    const OutcomeText *says = &OutcomeTexts[record->outcome];
     BufAppend(text, cchText, record->fileName);
-    BufAppend(text, cchText, says->says);
-    if (record->outcome == PAYLOAD_IN_USE) {
-        AppendInUse(text, cchText, record->usedBy);
-        BufAppend(text, cchText, " and was not replaced; the file already there was kept.");
-    }
-    if (says->showsError)
-        AppendErrorText(text, cchText, record->error);
+    AppendOutcome(text, cchText, record);
     BufAppend(text, cchText, "\n");
 }
 
@@ -57,12 +39,12 @@ void ComposeInstallReport(char *text, int cchText, const char *folder, const Pay
             AppendFileLine(text, cchText, &records[i]);
     // Each advice once, in the order of the outcomes.
     for (int outcome = 0; outcome < OutcomeCount; outcome++) {
-        if (!OutcomeTexts[outcome].advice)
+        if (!OutcomeAdvice[outcome])
             continue;
         for (int i = 0; i < count; i++) {
             if (records[i].outcome == outcome) {
                 BufAppend(text, cchText, "\n");
-                BufAppend(text, cchText, OutcomeTexts[outcome].advice);
+                BufAppend(text, cchText, OutcomeAdvice[outcome]);
                 break;
             }
         }
@@ -123,4 +105,18 @@ void ComposeNotRegisteredNote(char *text, int cchText, const char *folder, const
     BufAppend(text, cchText, why);
     BufAppend(text, cchText, "\n\nTo remove it later, delete its files from this folder:\n");
     BufAppend(text, cchText, folder);
+}
+
+void ComposeNewerQuestion(char *text, int cchText, const char *folder, const char *fileName, const char *found,
+                          const char *ours)
+{
+    BufSet(text, cchText, "A newer Lumivortex plug-in (");
+    BufAppend(text, cchText, found);
+    BufAppend(text, cchText, ") is already in ");
+    BufAppend(text, cchText, folder);
+    BufAppend(text, cchText, ". Replace it with version ");
+    BufAppend(text, cchText, ours);
+    BufAppend(text, cchText, "?\n\nFile: ");
+    BufAppend(text, cchText, fileName);
+    BufAppend(text, cchText, "\nNo keeps the newer file; the other files are installed all the same.");
 }

@@ -15,3 +15,8 @@ void ComposeFolderReport(char *text, int cchText, const char *folder, int proble
 // removed through Apps & Features, and why (RegisterInstall's words). afterReport: the sentence
 // that follows an install report in the same message.
 void ComposeNotRegisteredNote(char *text, int cchText, const char *folder, const char *why, int afterReport);
+
+// Writes into text (cchText bytes; cut to fit) the question whether the newer module fileName
+// (version found) in folder may be replaced by this setup's (version ours).
+void ComposeNewerQuestion(char *text, int cchText, const char *folder, const char *fileName, const char *found,
+                          const char *ours);

@@ -4,10 +4,14 @@
 
 #include "core/filehandle.h"
 #include "core/inuse.h"
+#include "core/log.h"
+#include "core/report_words.h"
 #include "core/state.h"
 #include "core/text.h"
 
 int PayloadWriteFailures;
+int AllowDowngrade;
+ReplaceNewerQuestion AskToReplaceNewer;
 
 struct PresetSet {
     const char *marker; // contained in the prettified resource name
@@ -64,10 +68,17 @@ void WritePresetValue(const char *subKey, const char *valueName, DWORD size, con
 {
     HKEY key;
     char emptyClass[] = "";
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, subKey, 0, emptyClass, 0, KEY_ALL_ACCESS, NULL, &key, NULL) != ERROR_SUCCESS)
-        return;
-    RegSetValueExA(key, valueName, 0, REG_BINARY, (const BYTE *)data, size);
-    RegCloseKey(key);
+    LONG result = RegCreateKeyExA(HKEY_CURRENT_USER, subKey, 0, emptyClass, 0, KEY_ALL_ACCESS, NULL, &key, NULL);
+    if (result == ERROR_SUCCESS) {
+        result = RegSetValueExA(key, valueName, 0, REG_BINARY, (const BYTE *)data, size);
+        RegCloseKey(key);
+    }
+    char words[256] = "";
+    if (result != ERROR_SUCCESS) {
+        BufSet(words, sizeof words, " could not be written.");
+        AppendErrorText(words, sizeof words, (DWORD)result);
+    }
+    LogLine("Registry value HKEY_CURRENT_USER\\", subKey, "\\", valueName, result == ERROR_SUCCESS ? " written (preset block)" : words);
 }
 
 static int InSkipList(const char *fileName)
@@ -94,6 +105,23 @@ static void WritePresetBlocks(const PresetSet *set, const BYTE *data, DWORD size
     }
 }
 
+int HandleHoldsBytes(HANDLE file, const BYTE *data, DWORD size)
+{
+    DWORD high = 0;
+    int same = GetFileSize(file, &high) == size && high == 0;
+    BYTE chunk[4096];
+    for (DWORD done = 0; same && done < size;) {
+        DWORD want = size - done < sizeof chunk ? size - done : (DWORD)sizeof chunk;
+        DWORD got = 0;
+        OVERLAPPED at;
+        ZeroMemory(&at, sizeof at);
+        at.Offset = done; // from the start, wherever the handle's position is
+        same = ReadFile(file, chunk, want, &got, &at) && got == want && memcmp(chunk, data + done, want) == 0;
+        done += want;
+    }
+    return same;
+}
+
 // 1 when the file at path holds exactly the size bytes at data.
 int FileHoldsBytes(const char *path, const BYTE *data, DWORD size)
 {
@@ -102,17 +130,59 @@ int FileHoldsBytes(const char *path, const BYTE *data, DWORD size)
                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
     if (f == INVALID_HANDLE_VALUE)
         return 0;
-    DWORD high = 0;
-    int same = GetFileSize(f, &high) == size && high == 0;
-    BYTE chunk[4096];
-    for (DWORD done = 0; same && done < size;) {
-        DWORD want = size - done < sizeof chunk ? size - done : (DWORD)sizeof chunk;
-        DWORD got = 0;
-        same = ReadFile(f, chunk, want, &got, NULL) && got == want && memcmp(chunk, data + done, want) == 0;
-        done += want;
-    }
+    int same = HandleHoldsBytes(f, data, size);
     CloseHandle(f);
     return same;
+}
+
+// What is in target's place (record->existing, ->found), against the payload's version
+// (record->ours). The folder may be another user's: the file is opened once, as it is (a link
+// is not followed), its version read as data through that handle, never loaded. A file that
+// already holds the payload's bytes is kept as written: finalPath (cchFinalPath bytes) gets where
+// its handle resolves (FinalPathOf), empty when unknown.
+static void JudgeExisting(const char *target, const BYTE *data, DWORD size, PayloadRecord *record, char *finalPath,
+                          int cchFinalPath)
+{
+    int ours = VersionOfModuleBytes(data, size, &record->ours);
+    HANDLE f = CreateFileA(target, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                           OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, NULL);
+    if (f == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        record->existing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? EXISTING_NONE : EXISTING_UNREADABLE;
+        return;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    int plainFile = GetFileInformationByHandle(f, &info) &&
+                    !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+    int theirs = plainFile ? VersionOfModuleFile(f, &record->found) : VERSION_NOT_MODULE;
+    if (plainFile && HandleHoldsBytes(f, data, size)) {
+        record->existing = EXISTING_SAME_BYTES;
+        if (!FinalPathOf(f, finalPath, cchFinalPath))
+            BufSet(finalPath, cchFinalPath, "");
+    } else if (theirs == VERSION_UNREADABLE)
+        record->existing = EXISTING_UNREADABLE;
+    else if (theirs != VERSION_FOUND)
+        record->existing = EXISTING_UNVERSIONED; // a link or a folder included: replaced as it always was
+    else if (ours != VERSION_FOUND)
+        record->existing = EXISTING_UNCOMPARED;
+    else {
+        int order = CompareVersions(&record->found, &record->ours);
+        record->existing = order < 0 ? EXISTING_OLDER : order == 0 ? EXISTING_SAME_VERSION : EXISTING_NEWER;
+    }
+    CloseHandle(f);
+}
+
+// A newer module is replaced by ours only when /ALLOWDOWNGRADE says so or the user asks for it.
+static int ReplaceNewer(const PayloadRecord *record)
+{
+    if (AllowDowngrade)
+        return 1;
+    if (!AskToReplaceNewer)
+        return 0;
+    char found[VersionTextSize], ours[VersionTextSize];
+    FormatVersion(&record->found, found, sizeof found);
+    FormatVersion(&record->ours, ours, sizeof ours);
+    return AskToReplaceNewer(record->fileName, found, ours);
 }
 
 // Opens target with access and every kind of sharing, and says what stood in the way:
@@ -264,21 +334,23 @@ void ClearPayloadRecords()
     PayloadWriteFailures = 0;
 }
 
-// The record of the file; NULL when the table is full.
-static PayloadRecord *RecordPayload(const char *fileName, const char *target, int outcome, DWORD error)
+// Completes record (its file name and what was there are set) with outcome, logs it and keeps it.
+static void RecordPayload(PayloadRecord *record, const char *target, int outcome, DWORD error)
 {
-    if (outcome != PAYLOAD_INSTALLED && outcome != PAYLOAD_SKIPPED)
+    if (outcome != PAYLOAD_INSTALLED && outcome != PAYLOAD_SKIPPED && outcome != PAYLOAD_KEPT_NEWER)
         PayloadWriteFailures++;
-    if (PayloadRecordCount >= MaxPayloadRecords)
-        return NULL;
-    PayloadRecord *record = &PayloadRecords[PayloadRecordCount++];
-    ZeroMemory(record, sizeof *record);
-    BufSet(record->fileName, sizeof record->fileName, fileName);
     record->outcome = outcome;
     record->error = error;
     if (outcome == PAYLOAD_IN_USE)
         NameProgramsUsingFile(target, record->usedBy, sizeof record->usedBy);
-    return record;
+    if (LogIsOpen()) {
+        char words[1024];
+        BufSet(words, sizeof words, target[0] ? target : record->fileName);
+        AppendOutcome(words, sizeof words, record);
+        LogLine(words);
+    }
+    if (PayloadRecordCount < MaxPayloadRecords)
+        PayloadRecords[PayloadRecordCount++] = *record;
 }
 
 BOOL CALLBACK ExtractPayload(HMODULE module, LPCSTR type, LPSTR name, LONG_PTR kind)
@@ -298,18 +370,20 @@ BOOL CALLBACK ExtractPayload(HMODULE module, LPCSTR type, LPSTR name, LONG_PTR k
     DWORD size = res ? SizeofResource(AppInstance, res) : 0;
     HGLOBAL loaded = size ? LoadResource(AppInstance, res) : NULL;
     const BYTE *data = loaded ? (const BYTE *)LockResource(loaded) : NULL;
+    PayloadRecord record;
+    ZeroMemory(&record, sizeof record);
+    BufSet(record.fileName, sizeof record.fileName, PrettifyPayloadName(fileName));
     if (!data) {
-        RecordPayload(PrettifyPayloadName(fileName), "", PAYLOAD_UNREADABLE, GetLastError());
+        RecordPayload(&record, "", PAYLOAD_UNREADABLE, GetLastError());
         return TRUE;
     }
 
     char target[PayloadPathSize];
     BufSet(target, sizeof target, ChosenFolder);
-    PrettifyPayloadName(fileName);
     int targetFits = BufAppend(target, sizeof target, fileName);
 
     if (InSkipList(fileName)) {
-        RecordPayload(fileName, target, PAYLOAD_SKIPPED, 0);
+        RecordPayload(&record, target, PAYLOAD_SKIPPED, 0);
         return TRUE;
     }
     for (const PresetSet &set : PresetSets) {
@@ -320,13 +394,21 @@ BOOL CALLBACK ExtractPayload(HMODULE module, LPCSTR type, LPSTR name, LONG_PTR k
     }
     DWORD error = 0;
     char finalPath[PayloadPathSize] = "";
-    int outcome =
-        targetFits ? WritePayloadFile(target, data, size, &error, finalPath, sizeof finalPath) : PAYLOAD_PATH_TOO_LONG;
-    PayloadRecord *record = RecordPayload(fileName, target, outcome, error);
-    if (record && outcome == PAYLOAD_INSTALLED) {
-        record->size = size;
-        record->hashed = Sha256Of(data, size, record->sha256);
-        BufSet(record->finalPath, sizeof record->finalPath, finalPath);
+    int outcome = PAYLOAD_PATH_TOO_LONG;
+    if (targetFits) {
+        JudgeExisting(target, data, size, &record, finalPath, sizeof finalPath);
+        if (record.existing == EXISTING_SAME_BYTES)
+            outcome = PAYLOAD_INSTALLED; // nothing to write
+        else if (record.existing == EXISTING_NEWER && !ReplaceNewer(&record))
+            outcome = PAYLOAD_KEPT_NEWER; // the installer of the newer version owns it
+        else
+            outcome = WritePayloadFile(target, data, size, &error, finalPath, sizeof finalPath);
     }
+    if (outcome == PAYLOAD_INSTALLED) {
+        record.size = size;
+        record.hashed = Sha256Of(data, size, record.sha256);
+        BufSet(record.finalPath, sizeof record.finalPath, finalPath);
+    }
+    RecordPayload(&record, target, outcome, error);
     return TRUE; // the enumeration goes on whatever became of this file
 }

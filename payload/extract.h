@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "core/sha256.h"
+#include "payload/version.h"
 
 #define RT_PAYLOAD32 3000 // resource type of the 32-bit plug-in files
 #define RT_PAYLOAD64 3001 // resource type of the 64-bit plug-in files
@@ -20,7 +21,20 @@ enum PayloadOutcome {
     PAYLOAD_PATH_TOO_LONG,  // folder and file name do not fit one path
     PAYLOAD_WRITE_FAILED,   // the new file could not be written completely (disk full, ...)
     PAYLOAD_REPLACE_FAILED, // the complete new file could not take the old one's place
-    PAYLOAD_UNREADABLE      // the resource cannot be found, is empty or cannot be loaded
+    PAYLOAD_UNREADABLE,     // the resource cannot be found, is empty or cannot be loaded
+    PAYLOAD_KEPT_NEWER      // a newer version of the module is in its place: kept, not replaced by ours
+};
+
+// What was in a payload file's place before the install.
+enum ExistingFile {
+    EXISTING_NONE,         // no file of that name
+    EXISTING_SAME_BYTES,   // the very bytes of the payload: nothing was written
+    EXISTING_OLDER,        // an older version of the module
+    EXISTING_SAME_VERSION, // the same version with other bytes
+    EXISTING_NEWER,        // a newer version: kept, unless replacing it was allowed or the user asked for it
+    EXISTING_UNVERSIONED,  // a file without version information (not a module, a link, a module without one)
+    EXISTING_UNREADABLE,   // a file that could not be opened or read
+    EXISTING_UNCOMPARED    // a file of that name, and the payload has no version to compare with
 };
 
 struct PayloadRecord {
@@ -28,6 +42,9 @@ struct PayloadRecord {
     int outcome;                    // PayloadOutcome
     DWORD error;                    // the Windows error behind a failure; 0 otherwise
     char usedBy[ProgramNamesSize];  // PAYLOAD_IN_USE: the programs that hold the file, when Windows can tell
+    int existing;                   // ExistingFile: what was in the file's place
+    ModuleVersion found;            // EXISTING_OLDER, _SAME_VERSION, _NEWER: the version that was there
+    ModuleVersion ours;             // the version of the payload module, when it has one
     // PAYLOAD_INSTALLED: what the uninstaller checks before it deletes the file.
     DWORD size;                      // bytes written
     int hashed;                      // 1 when sha256 holds the SHA-256 of those bytes (the system could hash them)
@@ -41,7 +58,15 @@ enum { MaxPayloadRecords = 8 };
 // InstallPayloadKinds, filled by ExtractPayload. Files beyond the table are still counted.
 extern PayloadRecord PayloadRecords[MaxPayloadRecords];
 extern int PayloadRecordCount;   // records in use
-extern int PayloadWriteFailures; // payload files of the latest install that were not installed
+extern int PayloadWriteFailures; // payload files of the latest install that were not installed (a kept newer one is not counted)
+
+// /ALLOWDOWNGRADE: a newer module in a payload's place is replaced without asking; set by the entry.
+extern int AllowDowngrade;
+
+// Asks whether the newer module fileName (version found) in ChosenFolder may be replaced by ours
+// (version ours); returns 1 to replace it. NULL (no window): the newer module is kept.
+typedef int (*ReplaceNewerQuestion)(const char *fileName, const char *found, const char *ours);
+extern ReplaceNewerQuestion AskToReplaceNewer; // set by the main window
 
 // Clears PayloadRecords, PayloadRecordCount and PayloadWriteFailures.
 void ClearPayloadRecords();
@@ -52,6 +77,9 @@ BOOL CALLBACK ExtractPayload(HMODULE module, LPCSTR type, LPSTR name, LONG_PTR k
 
 // 1 when the file at path holds exactly the size bytes at data (a file a program has loaded can be read).
 int FileHoldsBytes(const char *path, const BYTE *data, DWORD size);
+
+// 1 when the file open for reading at file holds exactly the size bytes at data (positioned reads).
+int HandleHoldsBytes(HANDLE file, const BYTE *data, DWORD size);
 
 // Why the existing file at target could not be replaced or deleted (the call failed with error):
 // PAYLOAD_IN_USE, PAYLOAD_NAME_TAKEN or PAYLOAD_REPLACE_FAILED.

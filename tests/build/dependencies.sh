@@ -106,6 +106,10 @@ next_marker
 printf '__declspec(dllexport) const char LvDepMarker[] = "%s";\n' "$marker" >>"$src/payload/standin/plugin.c"
 rebuilt "payload/standin/plugin.c"
 
+next_marker
+printf '2 RCDATA { "%s" }\n' "$marker" >>"$src/payload/standin/version.rc"
+rebuilt "payload/standin/version.rc"
+
 echo "== a maker's modules and presets"
 printf '__declspec(dllexport) int PluginMain(void) { return 0; }\n' >"$d/module.c"
 i686-w64-mingw32-gcc -shared -s -o "$d/plugin32.8bf" "$d/module.c" || exit 1

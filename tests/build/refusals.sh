@@ -15,6 +15,13 @@ printf 'int main(void) { return 0; }\n' >"$d/program.c"
 i686-w64-mingw32-gcc -shared -s -o "$d/good32.8bf" "$d/module.c" || exit 1
 x86_64-w64-mingw32-gcc -shared -s -o "$d/good64.8bf" "$d/module.c" || exit 1
 i686-w64-mingw32-gcc -s -o "$d/program32.exe" "$d/program.c" || exit 1
+# Modules with a version resource (the stand-ins' script with other numbers).
+i686-w64-mingw32-windres -DLV_VERSION_MAJOR=1 -DLV_VERSION_MINOR=2 -DLV_VERSION_PATCH=0 -DLV_VERSION_TWEAK=7 \
+  -i "$src/payload/standin/version.rc" -o "$d/version32.o" || exit 1
+i686-w64-mingw32-gcc -shared -s -o "$d/versioned32.8bf" "$d/module.c" "$d/version32.o" || exit 1
+x86_64-w64-mingw32-windres -DLV_VERSION_MAJOR=3 -DLV_VERSION_MINOR=0 -DLV_VERSION_PATCH=1 -DLV_VERSION_TWEAK=0 \
+  -i "$src/payload/standin/version.rc" -o "$d/version64.o" || exit 1
+x86_64-w64-mingw32-gcc -shared -s -o "$d/versioned64.8bf" "$d/module.c" "$d/version64.o" || exit 1
 mkdir -p "$d/folder.8bf"
 : >"$d/empty.8bf"
 : >"$d/empty.bin"
@@ -83,16 +90,28 @@ refuse() {
   echo "ok    $name"
 }
 
-# accept CASE P32 P64 PRESETS: configure succeeds.
+# accept CASE P32 P64 PRESETS [MESSAGE...]: configure succeeds and prints every MESSAGE.
 accept() {
-  local name=$1
-  if configure "$2" "$3" "$4"; then
-    echo "ok    $name"
-  else
+  local name=$1 p32=$2 p64=$3 presets=$4
+  shift 4
+  if ! configure "$p32" "$p64" "$presets"; then
     echo "FAIL  $name: configure failed"
     sed 's/^/      | /' "$work/out.txt"
     failed=1
+    return
   fi
+  # CMake wraps a warning's text: compare with the line breaks and indents taken out.
+  local flat
+  flat=$(tr '\n' ' ' <"$work/out.txt" | tr -s ' ')
+  for want in "$@"; do
+    if ! grep -qF -- "$want" <<<"$flat"; then
+      echo "FAIL  $name: the output lacks: $want"
+      sed 's/^/      | /' "$work/out.txt"
+      failed=1
+      return
+    fi
+  done
+  echo "ok    $name"
 }
 
 P32=LUMIVORTEX_PAYLOAD32 P64=LUMIVORTEX_PAYLOAD64 PS=LUMIVORTEX_PRESETS
@@ -110,6 +129,12 @@ accept "a pair of modules, three sets"      "$d/good32.8bf"     "$d/good64.8bf" 
 accept "longer set file, stray ';'"         ""                  ""                  "$sk=$d/long.bin;"
 accept "399-character name"                 ""                  ""                  "$long399=$d/sketches.bin"
 accept "two markers: the first decides"     ""                  ""                  "PRESETS__PATTERNS:BIN_$sk=$d/sketches.bin"
+# Each maker's module's file version is printed; one without is taken, with a warning.
+accept "versions of the modules printed"    "$d/versioned32.8bf" "$d/versioned64.8bf" "" \
+  "$P32: $d/versioned32.8bf: file version 1.2.0.7" "$P64: $d/versioned64.8bf: file version 3.0.1.0"
+accept "a module without a version: warned" "$d/good32.8bf"     "$d/versioned64.8bf" "" \
+  "$P32: $d/good32.8bf: the module has no version information" "cannot compare it with a module already installed" \
+  "$P64: $d/versioned64.8bf: file version 3.0.1.0"
 
 echo "== refused"
 #      case                                 PAYLOAD32           PAYLOAD64           PRESETS                   message(s)

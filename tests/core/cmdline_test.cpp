@@ -155,6 +155,54 @@ TEST_P(Parse, ReadsTheSwitches)
 
 INSTANTIATE_TEST_SUITE_P(Cases, Parse, testing::ValuesIn(ParseCases));
 
+struct LogSwitchCase {
+    const char *args;
+    int action;
+    const char *folder;  // /D=
+    const char *refused; // the switch named when refused
+    int log;             // /LOG or /LOG=
+    const char *logPath; // /LOG=<file>
+    int allowDowngrade;
+};
+
+const LogSwitchCase LogSwitchCases[] = {
+    // The log: a new file in the temp folder, or the file given, with blanks, quoted or not.
+    {"/LOG", ACTION_WINDOW, "", "", 1, "", 0},
+    {"/s /log", ACTION_INSTALL, "", "", 1, "", 0},
+    {"/S /LOG=C:\\logs\\setup.log", ACTION_INSTALL, "", "", 1, "C:\\logs\\setup.log", 0},
+    {"/S /LOG=C:\\Users\\Ann Lee\\setup.log /D=C:\\x y", ACTION_INSTALL, "C:\\x y", "", 1, "C:\\Users\\Ann Lee\\setup.log", 0},
+    {"/Log=C:\\a b\\setup.log  /S", ACTION_INSTALL, "", "", 1, "C:\\a b\\setup.log", 0},
+    {"/LOG=\"C:\\a b\\s.log\" /uninstall /S", ACTION_UNINSTALL, "", "", 1, "C:\\a b\\s.log", 0},
+    {"\"/LOG=C:\\a b\\s.log\" /S", ACTION_INSTALL, "", "", 1, "C:\\a b\\s.log", 0},
+    {"/uninstall /S /LOG=setup.log", ACTION_UNINSTALL, "", "", 1, "setup.log", 0},
+    {"/S /LOG=", ACTION_REFUSED, "", "/LOG=", 0, "", 0},
+    {"/LOG= /S", ACTION_REFUSED, "", "/LOG=", 0, "", 0},
+    {"/LOG=\"\" /S", ACTION_REFUSED, "", "/LOG=\"\"", 0, "", 0},
+    {"/LOGS", ACTION_REFUSED, "", "/LOGS", 0, "", 0},
+    // Replacing a newer module with this version.
+    {"/S /ALLOWDOWNGRADE", ACTION_INSTALL, "", "", 0, "", 1},
+    {"/allowDowngrade", ACTION_WINDOW, "", "", 0, "", 1},
+    {"/ALLOWDOWNGRADE=1", ACTION_REFUSED, "", "/ALLOWDOWNGRADE=1", 0, "", 0},
+};
+
+class ParseLog : public testing::TestWithParam<LogSwitchCase> {};
+
+TEST_P(ParseLog, ReadsTheLogAndDowngradeSwitches)
+{
+    const LogSwitchCase &c = GetParam();
+    CommandLine cmd;
+    EXPECT_EQ(c.action, ParseCommandLine(c.args, &cmd)) << c.args;
+    EXPECT_STREQ(c.refused, cmd.refused) << c.args;
+    if (c.action != ACTION_REFUSED) {
+        EXPECT_STREQ(c.folder, cmd.folder) << c.args;
+    }
+    EXPECT_EQ(c.log, cmd.log) << c.args;
+    EXPECT_STREQ(c.logPath, cmd.logPath) << c.args;
+    EXPECT_EQ(c.allowDowngrade, cmd.allowDowngrade) << c.args;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ParseLog, testing::ValuesIn(LogSwitchCases));
+
 TEST(CommandLine, TheCleanupSwitchOfTheUninstallersTemporaryCopyCarriesAProcessId)
 {
     CommandLine cmd;
@@ -246,6 +294,11 @@ const CodeCase CodeCases[] = {
     {"NameTaken", INSTALL_INCOMPLETE, {PAYLOAD_NAME_TAKEN}, {0}, 1, 0, EXIT_FAILED},
     {"Unreadable", INSTALL_INCOMPLETE, {PAYLOAD_UNREADABLE}, {0}, 1, 0, EXIT_FAILED},
     {"BeyondTheTable", INSTALL_INCOMPLETE, {PAYLOAD_INSTALLED}, {0}, 1, 1, EXIT_FAILED},
+    // A newer module kept: the package manager reads a downgrade; any failure says more.
+    {"KeptNewer", INSTALL_OK, {PAYLOAD_INSTALLED, PAYLOAD_KEPT_NEWER}, {0, 0}, 2, 0, EXIT_DOWNGRADE},
+    {"OnlyKeptNewer", INSTALL_OK, {PAYLOAD_KEPT_NEWER}, {0}, 1, 0, EXIT_DOWNGRADE},
+    {"InUseWinsOverKeptNewer", INSTALL_INCOMPLETE, {PAYLOAD_KEPT_NEWER, PAYLOAD_IN_USE}, {0, 0}, 2, 0, EXIT_FILE_IN_USE},
+    {"FailureWinsOverKeptNewer", INSTALL_INCOMPLETE, {PAYLOAD_KEPT_NEWER, PAYLOAD_NAME_TAKEN}, {0, 0}, 2, 0, EXIT_FAILED},
 };
 
 class Code : public testing::TestWithParam<CodeCase> {};
@@ -257,7 +310,7 @@ TEST_P(Code, OfTheLatestInstall)
     for (int i = 0; i < c.count; i++) {
         PayloadRecords[i].outcome = c.outcomes[i];
         PayloadRecords[i].error = c.errors[i];
-        if (c.outcomes[i] != PAYLOAD_INSTALLED && c.outcomes[i] != PAYLOAD_SKIPPED)
+        if (c.outcomes[i] != PAYLOAD_INSTALLED && c.outcomes[i] != PAYLOAD_SKIPPED && c.outcomes[i] != PAYLOAD_KEPT_NEWER)
             PayloadWriteFailures++;
     }
     PayloadRecordCount = c.count;
@@ -268,5 +321,18 @@ TEST_P(Code, OfTheLatestInstall)
 
 INSTANTIATE_TEST_SUITE_P(Cases, Code, testing::ValuesIn(CodeCases),
                          [](const testing::TestParamInfo<CodeCase> &info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+TEST(ExitCode, EveryCodeHasAMeaningForTheLog)
+{
+    const int codes[] = {EXIT_DONE, EXIT_NO_FOLDER, EXIT_FILE_IN_USE, EXIT_INVALID_PARAMETER, EXIT_DISK_FULL,
+                         EXIT_NOT_REGISTERED, EXIT_CANCELLED, EXIT_FAILED, EXIT_ALREADY_RUNNING, EXIT_DOWNGRADE};
+    for (int code : codes)
+        EXPECT_STRNE("unknown", ExitCodeMeaning(code)) << code;
+    EXPECT_EQ(1638, EXIT_DOWNGRADE);
+}
 
 } // namespace

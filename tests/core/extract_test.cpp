@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 
+#include "core/log.h"
+#include "core/report_words.h"
 #include "core/sha256.h"
 #include "core/state.h"
 #include "core/text.h"
@@ -171,6 +175,21 @@ TEST_F(Extract, PresetSetsGoToTheRegistryBlockByBlockAndWriteNoFile)
     }
     EXPECT_EQ(12, CountValues(PencraftKey));
     EXPECT_EQ(16 + 12, CountValues(TessalyKey));
+}
+
+TEST_F(Extract, EachPresetBlockWrittenIsLogged)
+{
+    std::string log = folder + "presets.log";
+    ASSERT_EQ(0u, LogOpen(log.c_str()));
+    Enumerate(3100);
+    LogClose();
+    std::vector<unsigned char> bytes = ReadFileBytes(log);
+    std::string text(bytes.begin(), bytes.end());
+    EXPECT_EQ(12 + 16 + 12, (int)std::count(text.begin(), text.end(), '\n')) << text;
+    EXPECT_NE(std::string::npos, text.find("  Registry value HKEY_CURRENT_USER\\Software\\Kestovan\\Pencraft\\Portrait01 written (preset block)\r\n"))
+        << text;
+    EXPECT_NE(std::string::npos, text.find("\\Tessaly\\Patterns12 written (preset block)\r\n")) << text;
+    DeleteFileA(log.c_str());
 }
 
 TEST_F(Extract, TheFirstMarkerDecidesWhenANameHoldsTwo)
@@ -544,5 +563,128 @@ TEST_F(Extract, AReadOnlyModuleIsNotTakenForOneInUse)
     EXPECT_NE(PAYLOAD_IN_USE, PayloadRecords[0].outcome);
     SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
+
+} // namespace
+
+namespace {
+
+// What an install does with a module already in the folder, by its version against ours.
+struct ExistingCase {
+    const char *name;
+    std::vector<unsigned char> (*existing)();
+    int allowDowngrade;  // /ALLOWDOWNGRADE
+    int answer;          // -1: no window (nobody to ask); 0: the user answers No; 1: Yes
+    int outcome;
+    int kind;            // ExistingFile
+    bool replaced;       // the file holds our payload afterwards
+    const char *words;   // what the report and the log say after the file name ("%N": newer, "%O": older)
+};
+
+std::vector<unsigned char> Ours()
+{
+    return ResourceBytes(RT_PAYLOAD32, "LUMIVORTEX.8BF");
+}
+
+const ExistingCase ExistingCases[] = {
+    {"NewerKeptWithoutAWindow", [] { return BuildFileBytes("LV_NEWER32"); }, 0, -1, PAYLOAD_KEPT_NEWER, EXISTING_NEWER,
+        false, " was kept: the version already there (%N) is newer than this setup's (%V)."},
+    {"NewerKeptWhenTheUserSaysNo", [] { return BuildFileBytes("LV_NEWER32"); }, 0, 0, PAYLOAD_KEPT_NEWER, EXISTING_NEWER,
+        false, " was kept: the version already there (%N) is newer"},
+    {"NewerReplacedWhenTheUserSaysYes", [] { return BuildFileBytes("LV_NEWER32"); }, 0, 1, PAYLOAD_INSTALLED,
+        EXISTING_NEWER, true, " was installed, as asked, in place of the newer version %N."},
+    {"NewerReplacedWhenDowngradeIsAllowed", [] { return BuildFileBytes("LV_NEWER32"); }, 1, -1, PAYLOAD_INSTALLED,
+        EXISTING_NEWER, true, " was installed, as asked, in place of the newer version %N."},
+    {"OlderReplaced", [] { return BuildFileBytes("LV_OLDER32"); }, 0, -1, PAYLOAD_INSTALLED, EXISTING_OLDER, true,
+        " was installed in place of the older version %O."},
+    {"SameVersionWithOtherBytesReplaced",
+        [] {
+            std::vector<unsigned char> b = Ours();
+            b[0x50] ^= 0x20; // inside the DOS stub: the version resource is untouched
+            return b;
+        },
+        0, -1, PAYLOAD_INSTALLED, EXISTING_SAME_VERSION, true,
+        " was installed in place of a file of the same version (%V) with other contents."},
+    {"UnversionedReplaced", [] { return BuildFileBytes("LV_PLAIN32"); }, 0, -1, PAYLOAD_INSTALLED, EXISTING_UNVERSIONED,
+        true, " was installed in place of a file without version information."},
+    {"NotAModuleReplaced", [] { std::string t = "old module"; return std::vector<unsigned char>(t.begin(), t.end()); },
+        0, -1, PAYLOAD_INSTALLED, EXISTING_UNVERSIONED, true, " was installed in place of a file without version"},
+    {"TheSameFileIsLeftAlone", Ours, 0, 1, PAYLOAD_INSTALLED, EXISTING_SAME_BYTES, true,
+        " was installed already: the same file is in place; nothing was written."},
+};
+
+int Answer = -1;            // what the stand-in user answers
+std::string AskedAbout;     // what the question named: file, found, ours
+
+int AnswerQuestion(const char *fileName, const char *found, const char *ours)
+{
+    AskedAbout = std::string(fileName) + " " + found + " " + ours;
+    return Answer;
+}
+
+std::string Expand(std::string words)
+{
+    struct {
+        const char *mark;
+        std::string version;
+    } marks[] = {{"%N", getenv("LV_NEWER_VERSION")}, {"%O", getenv("LV_OLDER_VERSION")}, {"%V", getenv("LV_VERSION")}};
+    for (auto &m : marks) {
+        if (std::count(m.version.begin(), m.version.end(), '.') == 3 && m.version.compare(m.version.size() - 2, 2, ".0") == 0)
+            m.version.resize(m.version.size() - 2); // "1.2.0.0" is shown as "1.2.0"
+        for (size_t at; (at = words.find(m.mark)) != std::string::npos;)
+            words.replace(at, 2, m.version);
+    }
+    return words;
+}
+
+class ExtractOverExisting : public Extract, public testing::WithParamInterface<ExistingCase> {
+protected:
+    void TearDown() override
+    {
+        AllowDowngrade = 0;
+        AskToReplaceNewer = NULL;
+        Extract::TearDown();
+    }
+};
+
+TEST_P(ExtractOverExisting, KeepsOnlyANewerModuleAndSaysWhatWasThere)
+{
+    const ExistingCase &c = GetParam();
+    std::string target = folder + "Lumivortex.8bf";
+    std::vector<unsigned char> before = c.existing();
+    ASSERT_GT(before.size(), 5u);
+    WriteBytes(target, before);
+    // An old time stamp shows whether the file was written again.
+    FILETIME old = {0x12345678, 0x01C00000};
+    HANDLE h = CreateFileA(target.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+    ASSERT_TRUE(SetFileTime(h, NULL, NULL, &old));
+    CloseHandle(h);
+    AllowDowngrade = c.allowDowngrade;
+    Answer = c.answer;
+    AskedAbout = "";
+    AskToReplaceNewer = c.answer < 0 ? NULL : AnswerQuestion;
+
+    Enumerate(RT_PAYLOAD32);
+    ASSERT_EQ(1, PayloadRecordCount);
+    const PayloadRecord &r = PayloadRecords[0];
+    EXPECT_EQ(c.outcome, r.outcome);
+    EXPECT_EQ(c.kind, r.existing);
+    EXPECT_EQ(0, PayloadWriteFailures) << "keeping a newer module is no failure to write";
+    EXPECT_EQ(c.replaced ? Ours() : before, ReadFileBytes(target));
+    EXPECT_EQ((std::vector<std::string>{"Lumivortex.8bf"}), ListFiles(folder)) << "no partial file left";
+    WIN32_FILE_ATTRIBUTE_DATA now;
+    ASSERT_TRUE(GetFileAttributesExA(target.c_str(), GetFileExInfoStandard, &now));
+    bool untouched = CompareFileTime(&now.ftLastWriteTime, &old) == 0;
+    EXPECT_EQ(!c.replaced || c.kind == EXISTING_SAME_BYTES, untouched);
+    // Only a newer module, and only when nothing else decides, is asked about.
+    bool asked = c.kind == EXISTING_NEWER && c.answer >= 0 && !c.allowDowngrade;
+    EXPECT_EQ(asked ? Expand("Lumivortex.8bf %N %V") : "", AskedAbout);
+
+    char words[1024] = "";
+    AppendOutcome(words, sizeof words, &r);
+    EXPECT_EQ(0u, std::string(words).find(Expand(c.words))) << words;
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, ExtractOverExisting, testing::ValuesIn(ExistingCases),
+    [](const testing::TestParamInfo<ExistingCase> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1205,4 +1205,324 @@ TEST_F(Deploy, AnUpdatesOlderModulesInFoldersItNeverReachedGoByTheirRecordedHash
     EXPECT_FALSE(KeyExists(EntryKey));
 }
 
+// Updates and the administrator's log.
+
+const DWORD Downgrade = 1638;
+
+// The text of a log file, and whether every line has its time stamp.
+std::string LogText(const std::string &path, bool *stamped = nullptr)
+{
+    std::vector<unsigned char> bytes = ReadFileBytes(path);
+    std::string text(bytes.begin(), bytes.end());
+    if (stamped) {
+        *stamped = !text.empty();
+        for (size_t at = 0; at < text.size();) {
+            size_t end = text.find("\r\n", at);
+            if (end == std::string::npos || end - at < 25 || text[at + 4] != '-' || text[at + 10] != ' ' ||
+                text[at + 19] != '.' || text.compare(at + 23, 2, "  ") != 0)
+                *stamped = false;
+            at = end == std::string::npos ? text.size() : end + 2;
+        }
+    }
+    return text;
+}
+
+// "1.2.0" of the build's "1.2.0.0", as the installer shows a version.
+std::string Shown(std::string quad)
+{
+    if (std::count(quad.begin(), quad.end(), '.') == 3 && quad.compare(quad.size() - 2, 2, ".0") == 0)
+        quad.resize(quad.size() - 2);
+    return quad;
+}
+
+// A stand-in module of another version, of the bitness of the first module this prefix installs.
+std::vector<unsigned char> Variant(const char *kind)
+{
+    return BuildFileBytes((std::string("LV_") + kind + (InWin64Prefix() ? "64" : "32")).c_str());
+}
+
+class Updates : public Deploy {
+protected:
+    // The module this prefix installs first, with other bytes in its place before the install.
+    std::string Prepare(const std::vector<unsigned char> &bytes)
+    {
+        folder = SeedOneEditor();
+        MakeFolders(folder.substr(0, folder.size() - 1));
+        std::string module = folder + InstalledModules()[0];
+        WriteFileBytes(module, std::string(bytes.begin(), bytes.end()));
+        return module;
+    }
+    std::vector<unsigned char> Ours() const
+    {
+        return InWin64Prefix() ? const_cast<Updates *>(this)->Payload(3001, "LUMIVORTEX(X64).8BF")
+                               : const_cast<Updates *>(this)->Payload(3000, "LUMIVORTEX.8BF");
+    }
+    std::string folder;
+};
+
+struct UpdateCase {
+    const char *name;
+    const char *kind; // "newer", "older", "plain" (no version), "same" (this version, other bytes)
+    const char *args;
+    DWORD code;
+    bool replaced;
+    const char *logged; // after the module's path in the log ("%N": the newer version, "%V": ours)
+};
+
+const UpdateCase UpdateCases[] = {
+    {"NewerKeptAndTheDowngradeCode", "newer", "/S", Downgrade, false,
+        " was kept: the version already there (%N) is newer than this setup's (%V)."},
+    {"NewerReplacedWithTheSwitch", "newer", "/S /AllowDowngrade", Done, true,
+        " was installed, as asked, in place of the newer version %N."},
+    {"OlderReplaced", "older", "/S", Done, true, " was installed in place of the older version %O."},
+    {"UnversionedReplaced", "plain", "/S", Done, true, " was installed in place of a file without version information."},
+    {"SameVersionWithOtherBytesReplaced", "same", "/S", Done, true,
+        " was installed in place of a file of the same version (%V) with other contents."},
+};
+
+class SilentUpdates : public Updates, public testing::WithParamInterface<UpdateCase> {};
+
+TEST_P(SilentUpdates, KeepANewerModuleAndReplaceAnyOther)
+{
+    const UpdateCase &c = GetParam();
+    std::vector<unsigned char> before;
+    if (std::string(c.kind) == "same") {
+        before = Ours();
+        before[0x50] ^= 0x20; // the DOS stub: the version resource is untouched
+    } else {
+        before = Variant(c.kind);
+    }
+    ASSERT_GT(before.size(), 1000u);
+    std::string module = Prepare(before);
+    std::string log = std::string(Root) + "\\setup.log";
+    RunResult run = RunSetup(std::string(c.args) + " /LOG=" + log);
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(c.code, run.code);
+    EXPECT_EQ(0, run.windows);
+    EXPECT_EQ(c.replaced ? Ours() : before, ReadFileBytes(module));
+    EXPECT_EQ(InstalledModules(), ListFiles(folder));
+    // A kept module is the newer setup's: this one does not record it as its own.
+    std::vector<std::string> recorded = RecordedFiles();
+    EXPECT_EQ(c.replaced, std::find(recorded.begin(), recorded.end(), module) != recorded.end());
+
+    std::string words = c.logged;
+    struct {
+        const char *mark;
+        std::string version;
+    } marks[] = {{"%N", Shown(Env("LV_NEWER_VERSION"))}, {"%O", Shown(Env("LV_OLDER_VERSION"))}, {"%V", Env("LV_VERSION")}};
+    for (auto &m : marks)
+        for (size_t at; (at = words.find(m.mark)) != std::string::npos;)
+            words.replace(at, 2, m.version);
+    bool stamped = false;
+    std::string text = LogText(log, &stamped);
+    EXPECT_TRUE(stamped) << text;
+    EXPECT_NE(std::string::npos, text.find(module + words + "\r\n")) << text;
+    EXPECT_NE(std::string::npos, text.find("Exit code " + std::to_string(c.code) + ": ")) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, SilentUpdates, testing::ValuesIn(UpdateCases),
+    [](const testing::TestParamInfo<UpdateCase> &info) { return std::string(info.param.name); });
+
+// The window asks, naming the folder and both versions; No (the default) keeps the newer module
+// and installs the rest, Yes replaces it.
+TEST_F(Updates, TheWindowAsksAboutANewerModuleNoKeepsItYesReplacesIt)
+{
+    std::vector<unsigned char> newer = Variant("newer");
+    std::string module = Prepare(newer);
+    std::string log = std::string(Root) + "\\window.log";
+    for (int answer : {IDNO, IDYES}) {
+        Started setup("\"" + InstallerPath() + "\" /LOG=" + log);
+        ASSERT_TRUE(setup.Running());
+        HWND window = 0;
+        ASSERT_TRUE(WaitFor([&] { return (window = MainWindowOf(setup.Pid())) != 0; }, 20000));
+        Sleep(400);
+        PostMessageA(window, WM_COMMAND, IDOK, 0); // INSTALL; the question comes while it installs
+        HWND box = WaitForBox(answer == IDNO ? "update-question" : "update-question-yes");
+        ASSERT_TRUE(box) << "no question";
+        std::string text = MessageBoxText(box);
+        EXPECT_NE(std::string::npos, text.find("A newer Lumivortex plug-in (" + Shown(Env("LV_NEWER_VERSION")) +
+                                               ") is already in " + folder + ". Replace it with version " +
+                                               Env("LV_VERSION") + "?"))
+            << text;
+        EXPECT_NE(std::string::npos, text.find(InstalledModules()[0])) << text;
+        // No is the default button: Enter (and a hasty click on the default) keeps the newer module.
+        EXPECT_TRUE(GetWindowLongA(GetDlgItem(box, IDNO), GWL_STYLE) & BS_DEFPUSHBUTTON) << "No is not the default";
+        EXPECT_FALSE(GetWindowLongA(GetDlgItem(box, IDYES), GWL_STYLE) & BS_DEFPUSHBUTTON);
+        Answer(box, answer);
+        // The other files are installed all the same (with their entry), and no report follows.
+        bool entry = InWin64Prefix() || answer == IDYES;
+        EXPECT_TRUE(WaitFor([&] { return ListFiles(folder) == InstalledModules() && KeyExists(EntryKey) == entry; }, 10000));
+        Sleep(1000);
+        EXPECT_FALSE(FindMessageBox(0)) << "a message after the question";
+        PostMessageA(window, WM_COMMAND, IDCANCEL, 0); // FINISH: the plug-in is in place, ours or the newer one
+        EXPECT_EQ(Done, setup.Finish(20000));
+        EXPECT_EQ(answer == IDNO ? newer : Ours(), ReadFileBytes(module));
+        std::vector<std::string> recorded = RecordedFiles();
+        EXPECT_EQ(answer == IDYES, std::find(recorded.begin(), recorded.end(), module) != recorded.end());
+        std::string text2 = LogText(log);
+        EXPECT_NE(std::string::npos, text2.find("Folder chosen in the window: " + folder)) << text2;
+        EXPECT_NE(std::string::npos, text2.find(answer == IDNO ? ": No\r\n" : ": Yes\r\n")) << text2;
+        EXPECT_NE(std::string::npos, text2.find(module + (answer == IDNO ? " was kept: " : " was installed, as asked, ")))
+            << text2;
+    }
+}
+
+struct RegistrationCase {
+    const char *name;
+    const char *entryVersion; // DisplayVersion of the entry already there
+    const char *copyKind;     // "newer" or "older": the file version of the uninstaller already there
+    bool kept;                // they stay as they are
+};
+
+const RegistrationCase RegistrationCases[] = {
+    {"NewerEntryAndUninstallerStay", "%N", "newer", true},
+    {"ANewerEntryWithAnOlderUninstallerIsRenewed", "%N", "older", false},
+    {"AnOlderEntryAndUninstallerAreReplaced", "%O", "older", false},
+};
+
+class Registrations : public Updates, public testing::WithParamInterface<RegistrationCase> {};
+
+// An older setup installing into another folder leaves a newer uninstaller and its entry in
+// place; the newer uninstaller removes the older files through the record.
+TEST_P(Registrations, OfANewerVersionAreNeverTakenBack)
+{
+    const RegistrationCase &c = GetParam();
+    std::string entryVersion = Shown(Env(std::string(c.entryVersion) == "%N" ? "LV_NEWER_VERSION" : "LV_OLDER_VERSION"));
+    // What the other version's setup left: its uninstaller (a module of that version stands in), entry and record.
+    std::string copy = UninstallerCopy();
+    MakeFolders(copy.substr(0, copy.rfind('\\')));
+    std::vector<unsigned char> other = BuildFileBytes(std::string(c.copyKind) == "newer" ? "LV_NEWER32" : "LV_OLDER32");
+    ASSERT_GT(other.size(), 1000u);
+    WriteFileBytes(copy, std::string(other.begin(), other.end()));
+    std::string theirs = std::string(Root) + "\\Theirs\\Lumivortex.8bf";
+    SetString(HKEY_LOCAL_MACHINE, EntryKey, "DisplayName", "Lumivortex filter plug-in");
+    SetString(HKEY_LOCAL_MACHINE, EntryKey, "DisplayVersion", entryVersion);
+    SetString(HKEY_LOCAL_MACHINE, EntryKey, "UninstallString", "\"" + copy + "\" /uninstall");
+    SetString(HKEY_LOCAL_MACHINE, EntryKey, "InstallLocation", std::string(Root) + "\\Theirs\\");
+    SetString(HKEY_LOCAL_MACHINE, RecordKey, theirs.c_str(), "");
+
+    std::string ours = std::string(Root) + "\\Ours\\";
+    std::string log = std::string(Root) + "\\setup.log";
+    RunResult run = RunSetup("/S /LOG=" + log + " /D=" + ours);
+    EXPECT_EQ(Done, run.code);
+    EXPECT_EQ(InstalledModules(), ListFiles(ours));
+    if (c.kept) {
+        EXPECT_EQ(other, ReadFileBytes(copy)) << "the newer uninstaller was replaced";
+        EXPECT_EQ(entryVersion, ReadText("DisplayVersion"));
+        EXPECT_EQ(std::string(Root) + "\\Theirs\\", ReadText("InstallLocation"));
+    } else {
+        EXPECT_EQ(ReadFileBytes(InstallerPath()), ReadFileBytes(copy));
+        EXPECT_EQ(Env("LV_VERSION"), ReadText("DisplayVersion"));
+        EXPECT_EQ(ours, ReadText("InstallLocation"));
+    }
+    EXPECT_EQ("\"" + copy + "\" /uninstall", ReadText("UninstallString"));
+    // Either way the record holds both versions' files.
+    std::vector<std::string> recorded = RecordedFiles();
+    EXPECT_NE(recorded.end(), std::find(recorded.begin(), recorded.end(), theirs));
+    for (const std::string &m : InstalledModules())
+        EXPECT_NE(recorded.end(), std::find(recorded.begin(), recorded.end(), ours + m)) << m;
+    std::string text = LogText(log);
+    EXPECT_EQ(c.kept, text.find("The uninstaller and the entry of the newer version " + entryVersion + " stay as they are") !=
+                          std::string::npos)
+        << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, Registrations, testing::ValuesIn(RegistrationCases),
+    [](const testing::TestParamInfo<RegistrationCase> &info) { return std::string(info.param.name); });
+
+TEST_F(Deploy, ASilentInstallAndUninstallLogWhatTheyFoundChoseAndDid)
+{
+    std::string folder = SeedOneEditor();
+    std::string log = std::string(Root) + "\\Logs Folder\\install.log";
+    MakeFolders(std::string(Root) + "\\Logs Folder");
+    WriteFileBytes(log, "an earlier log");
+    ASSERT_EQ(Done, RunSetup("/S /LOG=" + log).code);
+    bool stamped = false;
+    std::string text = LogText(log, &stamped);
+    EXPECT_TRUE(stamped) << text;
+    EXPECT_EQ(std::string::npos, text.find("an earlier log")) << "the file is replaced";
+    const std::string expected[] = {
+        "Lumivortex Setup " + Env("LV_VERSION") + ", command line: ",
+        " /S /LOG=" + log + "\r\n",
+        InWin64Prefix() ? ", 64-bit (this 32-bit setup runs under WOW64)" : ", 32-bit\r\n",
+        "Folder found: C:\\Lvroot\\Editor\\Plug-Ins\\  (registry: HKEY_CURRENT_USER   software\\adobe\\photoshop\\9.0  pluginpath",
+        "Folder chosen (the first one found): " + folder + "\r\n",
+        "Folder created: " + folder + "\r\n",
+        folder + InstalledModules()[0] + " was installed.\r\n",
+        "Recorded for the uninstaller: " + folder + InstalledModules()[0] + "\r\n",
+        "\\KestovanLumivortex\\DisplayVersion = " + Env("LV_VERSION") + "\r\n",
+        "\\KestovanLumivortex\\QuietUninstallString = \"" + UninstallerCopy() + "\" /uninstall /S\r\n",
+        "Exit code 0: done.\r\n",
+    };
+    for (const std::string &line : expected)
+        EXPECT_NE(std::string::npos, text.find(line)) << line << "\n" << text;
+
+    std::string removal = std::string(Root) + "\\uninstall.log";
+    RunResult run = RunProgram(UninstallerCopy(), "/uninstall /S /LOG=" + removal);
+    EXPECT_EQ(Done, run.code);
+    EXPECT_TRUE(UninstallerGone());
+    text = LogText(removal, &stamped);
+    EXPECT_TRUE(stamped) << text;
+    const std::string removed[] = {
+        "Uninstalling: files in the record: " + std::to_string(InstalledModules().size()) + "\r\n",
+        folder + InstalledModules()[0] + " was removed.\r\n",
+        "The entry and its record were removed from the registry.",
+        "Exit code 0: done.\r\n",
+    };
+    for (const std::string &line : removed)
+        EXPECT_NE(std::string::npos, text.find(line)) << line << "\n" << text;
+}
+
+TEST_F(Deploy, AFailedSilentInstallLogsTheModuleInUseAndItsCode)
+{
+    std::string folder = SeedOneEditor();
+    MakeFolders(folder.substr(0, folder.size() - 1));
+    std::vector<unsigned char> older = Variant("older");
+    std::string held = folder + InstalledModules()[0];
+    WriteFileBytes(held, std::string(older.begin(), older.end()));
+    HoldModule(held);
+    std::string log = std::string(Root) + "\\failed.log";
+    EXPECT_EQ(InUse, RunSetup("/S /LOG=" + log).code);
+    std::string text = LogText(log);
+    EXPECT_NE(std::string::npos, text.find(held + " is in use")) << text;
+    EXPECT_NE(std::string::npos, text.find(" and was not replaced; the file already there was kept.")) << text;
+    EXPECT_NE(std::string::npos, text.find("Exit code 32: a module is in use")) << text;
+}
+
+// Without a file name the log is a new file in the temp folder; a log that cannot be written
+// changes nothing; one whose folder does not exist refuses the switch.
+TEST_F(Deploy, TheLogNeverChangesTheOutcomeAndAMissingFolderIsRefused)
+{
+    std::string folder = SeedOneEditor();
+    char temp[MAX_PATH];
+    ASSERT_GT(GetTempPathA(sizeof temp, temp), 0u);
+    std::vector<std::string> before = ListFiles(temp);
+    RunResult run = RunSetup("/S /LOG");
+    EXPECT_EQ(Done, run.code);
+    std::vector<std::string> made;
+    for (const std::string &name : ListFiles(temp))
+        if (name.compare(0, 17, "Lumivortex-Setup-") == 0 && std::find(before.begin(), before.end(), name) == before.end())
+            made.push_back(name);
+    ASSERT_EQ(1u, made.size());
+    std::string tempLog = std::string(temp) + made[0];
+    EXPECT_NE(std::string::npos, made[0].find("-" + std::to_string(run.pid) + ".log")) << made[0];
+    EXPECT_NE(std::string::npos, LogText(tempLog).find("Exit code 0: done.")) << LogText(tempLog);
+    DeleteFileA(tempLog.c_str());
+
+    RunResult missing = RunSetup("/S /LOG=" + std::string(Root) + "\\no such folder\\setup.log");
+    EXPECT_EQ(InvalidParameter, missing.code);
+    EXPECT_EQ(0, missing.windows);
+
+    // A folder of the log's name, and a log file another program holds without sharing it.
+    MakeFolders(std::string(Root) + "\\a folder.log");
+    EXPECT_EQ(Done, RunSetup("/S /LOG=" + std::string(Root) + "\\a folder.log").code);
+    std::string held = std::string(Root) + "\\held.log";
+    HANDLE h = CreateFileA(held.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+    ASSERT_NE(INVALID_HANDLE_VALUE, h);
+    EXPECT_EQ(Done, RunSetup("/S /LOG=" + held).code);
+    CloseHandle(h);
+    EXPECT_EQ(InstalledModules(), ListFiles(folder));
+    EXPECT_TRUE(ReadFileBytes(held).empty());
+}
+
 } // namespace

@@ -182,6 +182,18 @@ std::vector<unsigned char> ResourceBytes(int type, const char *name)
     return std::vector<unsigned char>(p, p + SizeofResource(self, res));
 }
 
+std::vector<unsigned char> BuildFileBytes(const char *envName)
+{
+    const char *unixPath = getenv(envName);
+    if (!unixPath)
+        return {};
+    std::string path = std::string("Z:") + unixPath; // Wine's drive for the Linux root
+    for (char &c : path)
+        if (c == '/')
+            c = '\\';
+    return ReadFileBytes(path);
+}
+
 std::vector<std::string> ListFiles(const std::string &folder)
 {
     std::vector<std::string> names;

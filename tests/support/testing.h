@@ -44,6 +44,9 @@ void WriteFileBytes(const std::string &path, const std::string &bytes);
 // The bytes of a resource of this test program.
 std::vector<unsigned char> ResourceBytes(int type, const char *name);
 
+// The bytes of a file the build made, named by its Linux path in the environment variable envName.
+std::vector<unsigned char> BuildFileBytes(const char *envName);
+
 // Names of the files directly inside a folder, sorted.
 std::vector<std::string> ListFiles(const std::string &folder);
 
