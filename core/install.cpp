@@ -1,6 +1,6 @@
 #include "core/install.h"
 
-#include "core/log.h"
+#include "core/logline.h"
 #include "core/report_words.h"
 #include "core/state.h"
 #include "core/text.h"

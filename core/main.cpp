@@ -2,15 +2,15 @@
 // window as a modal dialog, the silent install or the uninstaller; returns their exit code.
 #include <windows.h>
 
-#include "core/cmdline.h"
+#include "deploy/cmdline.h"
 #include "core/install.h"
-#include "core/log.h"
-#include "core/registration.h"
-#include "core/selfremove.h"
+#include "deploy/log.h"
+#include "deploy/registration.h"
+#include "deploy/selfremove.h"
 #include "core/state.h"
 #include "core/syslib.h"
 #include "core/text.h"
-#include "core/uninstall.h"
+#include "deploy/uninstall.h"
 #include "discovery/candidates.h"
 #include "discovery/scan.h"
 #include "mainwindow/mainwindow.h"

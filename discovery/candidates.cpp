@@ -3,7 +3,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "core/log.h"
+#include "core/logline.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "discovery/registry.h"

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "core/log.h"
+#include "core/logline.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "discovery/candidates.h"

@@ -2,10 +2,10 @@
 
 #include <oleacc.h>
 
-#include "core/cmdline.h"
+#include "deploy/cmdline.h"
 #include "core/install.h"
-#include "core/log.h"
-#include "core/registration.h"
+#include "core/logline.h"
+#include "deploy/registration.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "discovery/candidates.h"

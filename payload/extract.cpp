@@ -4,7 +4,7 @@
 
 #include "core/filehandle.h"
 #include "core/inuse.h"
-#include "core/log.h"
+#include "core/logline.h"
 #include "core/report_words.h"
 #include "core/state.h"
 #include "core/text.h"

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <string>
 
-#include "core/log.h"
+#include "core/logline.h"
 #include "core/report_words.h"
 #include "core/sha256.h"
 #include "core/state.h"
@@ -177,19 +177,25 @@ TEST_F(Extract, PresetSetsGoToTheRegistryBlockByBlockAndWriteNoFile)
     EXPECT_EQ(16 + 12, CountValues(TessalyKey));
 }
 
+std::string LoggedLines; // what the log's writer was given, a line each
+
+void CollectLogLine(const char *text)
+{
+    LoggedLines += text;
+    LoggedLines += "\n";
+}
+
 TEST_F(Extract, EachPresetBlockWrittenIsLogged)
 {
-    std::string log = folder + "presets.log";
-    ASSERT_EQ(0u, LogOpen(log.c_str()));
+    LoggedLines.clear();
+    SetLogWriter(CollectLogLine);
     Enumerate(3100);
-    LogClose();
-    std::vector<unsigned char> bytes = ReadFileBytes(log);
-    std::string text(bytes.begin(), bytes.end());
+    SetLogWriter(NULL);
+    const std::string &text = LoggedLines;
     EXPECT_EQ(12 + 16 + 12, (int)std::count(text.begin(), text.end(), '\n')) << text;
-    EXPECT_NE(std::string::npos, text.find("  Registry value HKEY_CURRENT_USER\\Software\\Kestovan\\Pencraft\\Portrait01 written (preset block)\r\n"))
+    EXPECT_NE(std::string::npos, text.find("Registry value HKEY_CURRENT_USER\\Software\\Kestovan\\Pencraft\\Portrait01 written (preset block)\n"))
         << text;
-    EXPECT_NE(std::string::npos, text.find("\\Tessaly\\Patterns12 written (preset block)\r\n")) << text;
-    DeleteFileA(log.c_str());
+    EXPECT_NE(std::string::npos, text.find("\\Tessaly\\Patterns12 written (preset block)\n")) << text;
 }
 
 TEST_F(Extract, TheFirstMarkerDecidesWhenANameHoldsTwo)

@@ -1,14 +1,14 @@
-#include "core/uninstall.h"
+#include "deploy/uninstall.h"
 
 #include <string.h>
 
-#include "core/cmdline.h"
+#include "deploy/cmdline.h"
 #include "core/filehandle.h"
 #include "core/inuse.h"
-#include "core/log.h"
-#include "core/registration.h"
+#include "core/logline.h"
+#include "deploy/registration.h"
 #include "core/report_words.h"
-#include "core/selfremove.h"
+#include "deploy/selfremove.h"
 #include "core/sha256.h"
 #include "core/state.h"
 #include "core/text.h"

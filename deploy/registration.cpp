@@ -1,8 +1,8 @@
-#include "core/registration.h"
+#include "deploy/registration.h"
 
 #include <shlobj.h>
 
-#include "core/log.h"
+#include "core/logline.h"
 #include "core/report_words.h"
 #include "core/state.h"
 #include "core/syslib.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "core/cmdline.h"
+#include "deploy/cmdline.h"
 #include "core/install.h"
 #include "payload/extract.h"
 

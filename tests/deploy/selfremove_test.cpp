@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/selfremove.h"
+#include "deploy/selfremove.h"
 #include "tests/support/testing.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/log.h"
+#include "deploy/log.h"
 #include "core/text.h"
 #include "tests/support/testing.h"
 
@@ -130,6 +130,20 @@ TEST_F(Log, AFileThatCannotBeMadeIsNoLogAndSaysWhy)
     EXPECT_FALSE(LogIsOpen());
     LogLine("dropped");
     CloseHandle(h);
+}
+
+// A named log may be in a folder another user can write (a package manager's log path is in the
+// user's temp folder): a hard link of the log's name to another file is not followed, and that
+// file stays as it was.
+TEST_F(Log, AHardLinkOfTheLogsNameIsNotWrittenThrough)
+{
+    std::string victim = folder + "\\victim.ini", path = folder + "\\setup.log";
+    WriteFileBytes(victim, "settings of another program");
+    ASSERT_TRUE(CreateHardLinkA(path.c_str(), victim.c_str(), NULL));
+    EXPECT_NE(0u, LogOpen(path.c_str()));
+    EXPECT_FALSE(LogIsOpen());
+    LogLine("dropped");
+    EXPECT_EQ("settings of another program", Text(victim));
 }
 
 // The temp folder is shared with other users: /LOG makes a new file there and never opens

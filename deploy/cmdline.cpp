@@ -1,4 +1,4 @@
-#include "core/cmdline.h"
+#include "deploy/cmdline.h"
 
 #include "core/text.h"
 #include "payload/extract.h"

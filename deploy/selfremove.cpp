@@ -1,10 +1,10 @@
-#include "core/selfremove.h"
+#include "deploy/selfremove.h"
 
 #include <sddl.h>
 #include <winternl.h>
 #include <string.h>
 
-#include "core/registration.h"
+#include "deploy/registration.h"
 #include "core/syslib.h"
 #include "core/text.h"
 

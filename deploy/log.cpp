@@ -1,5 +1,6 @@
-#include "core/log.h"
+#include "deploy/log.h"
 
+#include "core/logline.h"
 #include "core/state.h"
 #include "core/syslib.h"
 #include "core/text.h"
@@ -57,14 +58,28 @@ static DWORD OpenTempLog()
     return error;
 }
 
-DWORD LogOpen(const char *path)
+// The file the administrator named: made, or emptied through its own handle. It may lie in a folder
+// another user can write (a package manager's log path is in the user's temp folder): a link or a
+// hard link of that name, which could lead to any file, is not written to.
+static DWORD OpenNamedLog(const char *path)
 {
-    LogClose();
-    if (!path)
-        return OpenTempLog();
-    // The administrator named this file: it is made, or replaced.
-    LogFile = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
-    return LogFile == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+    HANDLE f = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, NULL, OPEN_ALWAYS, FILE_FLAG_OPEN_REPARSE_POINT, NULL);
+    if (f == INVALID_HANDLE_VALUE)
+        return GetLastError();
+    BY_HANDLE_FILE_INFORMATION info;
+    DWORD error = 0;
+    if (!GetFileInformationByHandle(f, &info))
+        error = GetLastError();
+    else if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || info.nNumberOfLinks > 1)
+        error = ERROR_CANT_ACCESS_FILE;
+    else if (!SetEndOfFile(f)) // opened at its start: an earlier log is replaced
+        error = GetLastError();
+    if (error) {
+        CloseHandle(f);
+        return error;
+    }
+    LogFile = f;
+    return 0;
 }
 
 // "yyyy-mm-dd hh:mm:ss.mmm  " of now into line.
@@ -83,22 +98,14 @@ static void FormatLineStamp(char *line, int cchLine)
     }
 }
 
-void LogLine(const char *a, const char *b, const char *c, const char *d, const char *e, const char *f)
+// The log's writer: the time stamp, the text and a line break, through the one handle.
+static void WriteLogLine(const char *text)
 {
-    if (LogFile == INVALID_HANDLE_VALUE)
-        return;
     DWORD lastError = GetLastError();
     char line[LogLineSize];
     FormatLineStamp(line, sizeof line - 2);
-    int stamp = lstrlenA(line);
-    const char *pieces[] = {a, b, c, d, e, f};
-    for (const char *piece : pieces)
-        if (piece)
-            BufAppend(line, sizeof line - 2, piece);
+    BufAppend(line, sizeof line - 2, text); // cut to fit, with room for the line break
     int length = lstrlenA(line);
-    for (int i = stamp; i < length; i++)
-        if (line[i] == '\r' || line[i] == '\n' || line[i] == '\t')
-            line[i] = ' '; // one fact, one line
     line[length++] = '\r';
     line[length++] = '\n';
     DWORD written = 0;
@@ -106,11 +113,13 @@ void LogLine(const char *a, const char *b, const char *c, const char *d, const c
     SetLastError(lastError);
 }
 
-void LogNumber(const char *text, unsigned long n, const char *after)
+DWORD LogOpen(const char *path)
 {
-    char number[16];
-    FormatDecimal(n, 1, number, sizeof number);
-    LogLine(text, number, after);
+    LogClose();
+    DWORD error = path ? OpenNamedLog(path) : OpenTempLog();
+    if (!error)
+        SetLogWriter(WriteLogLine);
+    return error;
 }
 
 typedef LONG(WINAPI *RtlGetVersionFn)(OSVERSIONINFOW *);
@@ -121,7 +130,7 @@ typedef LONG(WINAPI *RtlGetVersionFn)(OSVERSIONINFOW *);
 
 void LogStart()
 {
-    if (LogFile == INVALID_HANDLE_VALUE)
+    if (!LogIsOpen())
         return;
     LogLine("Lumivortex Setup " LV_PRODUCT_VERSION ", command line: ", GetCommandLineA());
     // GetVersionEx answers 6.2 to a program whose manifest does not list the newest systems.
@@ -143,13 +152,9 @@ void LogStart()
     LogLine("Windows ", version, RunningOnWow64() ? ", 64-bit (this 32-bit setup runs under WOW64)" : ", 32-bit");
 }
 
-int LogIsOpen()
-{
-    return LogFile != INVALID_HANDLE_VALUE;
-}
-
 void LogClose()
 {
+    SetLogWriter(NULL);
     if (LogFile != INVALID_HANDLE_VALUE)
         CloseHandle(LogFile);
     LogFile = INVALID_HANDLE_VALUE;
