@@ -2,14 +2,14 @@
 // window as a modal dialog, the silent install or the uninstaller; returns their exit code.
 #include <windows.h>
 
-#include "deploy/cmdline.h"
 #include "core/install.h"
-#include "deploy/log.h"
-#include "deploy/registration.h"
-#include "deploy/selfremove.h"
 #include "core/state.h"
 #include "core/syslib.h"
 #include "core/text.h"
+#include "deploy/cmdline.h"
+#include "deploy/log.h"
+#include "deploy/registration.h"
+#include "deploy/selfremove.h"
 #include "deploy/uninstall.h"
 #include "discovery/candidates.h"
 #include "discovery/scan.h"

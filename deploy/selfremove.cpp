@@ -4,9 +4,9 @@
 #include <winternl.h>
 #include <string.h>
 
-#include "deploy/registration.h"
 #include "core/syslib.h"
 #include "core/text.h"
+#include "deploy/registration.h"
 
 // Administrators and SYSTEM only, owned by Administrators. The uninstaller and its copy run as one
 // of them (an elevated administrator, or SYSTEM when deployed), so no one else needs any access:

@@ -2,16 +2,16 @@
 
 #include <string.h>
 
-#include "deploy/cmdline.h"
 #include "core/filehandle.h"
 #include "core/inuse.h"
 #include "core/logline.h"
-#include "deploy/registration.h"
 #include "core/report_words.h"
-#include "deploy/selfremove.h"
 #include "core/sha256.h"
 #include "core/state.h"
 #include "core/text.h"
+#include "deploy/cmdline.h"
+#include "deploy/registration.h"
+#include "deploy/selfremove.h"
 #include "payload/extract.h"
 
 enum RemovalOutcome {

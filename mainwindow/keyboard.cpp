@@ -1,9 +1,8 @@
 #include "mainwindow/keyboard.h"
 
-#include <oleacc.h>
+#include <oleacc.h> // the roles elements answer with
 
 #include "core/state.h"
-#include "mainwindow/accessible.h"
 #include "mainwindow/mainwindow.h"
 #include "ui/canvas.h"
 #include "ui/elements.h"
@@ -113,6 +112,18 @@ static void TabKey(HWND window)
 }
 
 static JElement *LastElement; // the element that had the focus last; where a mouse user's focus returns from the list
+static FocusListener Listener; // told of each element that takes the focus; set by WatchFocus
+
+void WatchFocus(FocusListener listener)
+{
+    Listener = listener;
+}
+
+static void TellFocus(HWND window, JElement *element)
+{
+    if (Listener)
+        Listener(window, element);
+}
 
 void FocusElement(HWND window, JElement *element)
 {
@@ -123,7 +134,7 @@ void FocusElement(HWND window, JElement *element)
         SetFocus(window);
     }
     SetFocusElement(Canvas(), element);
-    NotifyElement(window, EVENT_OBJECT_FOCUS, element);
+    TellFocus(window, element);
 }
 
 void FocusFolderList(HWND window)
@@ -284,7 +295,7 @@ INT_PTR OnActivate(HWND window, WPARAM wParam)
         return FALSE; // the dialog manager gives the list its focus back
     // Back from the install report (or any other window): the element keeps the focus.
     SetFocus(window);
-    NotifyElement(window, EVENT_OBJECT_FOCUS, element);
+    TellFocus(window, element);
     SetWindowLongPtrA(window, DWLP_MSGRESULT, 0);
     return TRUE;
 }

@@ -10,7 +10,12 @@
 
 class JElement;
 
-// Gives element the keyboard focus (the window holds the system focus for it) and tells readers.
+// Takes what to do when an element takes the keyboard focus (the main window tells readers); the
+// folder list's own focus is told by the system.
+typedef void (*FocusListener)(HWND window, JElement *element);
+void WatchFocus(FocusListener listener);
+
+// Gives element the keyboard focus (the window holds the system focus for it) and tells the listener.
 void FocusElement(HWND window, JElement *element);
 
 // Gives the folder list the keyboard focus, through the dialog manager.

@@ -2,12 +2,12 @@
 
 #include <oleacc.h>
 
-#include "deploy/cmdline.h"
 #include "core/install.h"
 #include "core/logline.h"
-#include "deploy/registration.h"
 #include "core/state.h"
 #include "core/text.h"
+#include "deploy/cmdline.h"
+#include "deploy/registration.h"
 #include "discovery/candidates.h"
 #include "discovery/scan.h"
 #include "mainwindow/accessible.h"
@@ -195,6 +195,12 @@ static void SizeAndCentre(HWND window, int W, int H)
     MoveWindow(window, (wr.left + wr.right - W - fw) / 2, (wr.top + wr.bottom - H - fh) / 2, W + fw, H + fh, TRUE);
 }
 
+// Readers hear each focus move among the elements; the folder list's own focus the system tells.
+static void TellReadersOfFocus(HWND window, JElement *element)
+{
+    NotifyElement(window, EVENT_OBJECT_FOCUS, element);
+}
+
 static INT_PTR OnInitDialog(HWND window)
 {
     InstallDone = 0;
@@ -229,6 +235,7 @@ static INT_PTR OnInitDialog(HWND window)
         ListBrowsedFolder(FolderList(window));
     DescribeFolderList(window);
     RingFolderList(window);
+    WatchFocus(TellReadersOfFocus);
     SendMessageA(GetDlgItem(window, IDC_FOCUSSINK), BM_CLICK, 0, 0);
     ReadChosenFolder(window);
     UpdateBitnessBadges(); // both badges are hidden here, so this is the first state

@@ -3,7 +3,6 @@
 #include <new>
 
 #include "ui/element.h"
-#include "ui/focus.h"
 
 JCanvas MainCanvas;
 JPainter *MainPainter;
@@ -236,4 +235,57 @@ int ShownHint(JCanvas *canvas, char *text, int cchText)
 void PutText(const char *text, HDC dc, int x, int y)
 {
     TextOutA(dc, x, y, text, lstrlenA(text));
+}
+
+void FocusCueRect(JElement *element, RECT *cue)
+{
+    element->Bounds(cue);
+    if (!IsRectEmpty(cue))
+        InflateRect(cue, 1, 1);
+}
+
+// The cue's rectangle around element and its four one-pixel edges, where the dots go;
+// 0 when the element covers no area yet.
+static int CueEdges(JElement *element, RECT *cue, RECT edges[4])
+{
+    FocusCueRect(element, cue);
+    if (IsRectEmpty(cue))
+        return 0;
+    const RECT &r = *cue;
+    SetRect(&edges[0], r.left, r.top, r.right, r.top + 1);
+    SetRect(&edges[1], r.left, r.bottom - 1, r.right, r.bottom);
+    SetRect(&edges[2], r.left, r.top, r.left + 1, r.bottom);
+    SetRect(&edges[3], r.right - 1, r.top, r.right, r.bottom);
+    return 1;
+}
+
+static void RestoreEdges(JCanvas *canvas, HDC target, const RECT edges[4])
+{
+    for (int i = 0; i < 4; i++)
+        TileBitmap(canvas->background, target, edges[i].left, edges[i].top, edges[i].right, edges[i].bottom);
+}
+
+void DrawFocusCue(JCanvas *canvas, HDC dc)
+{
+    JElement *element = canvas->focus;
+    if (!dc || !element || !element->shown || !canvas->focusCues || !canvas->background)
+        return;
+    RECT cue, edges[4];
+    if (!CueEdges(element, &cue, edges))
+        return;
+    // DrawFocusRect inverts what is there: give it the background every time.
+    RestoreEdges(canvas, canvas->backDC, edges);
+    DrawFocusRect(canvas->backDC, &cue);
+    for (int i = 0; i < 4; i++)
+        BlitRect(&edges[i], dc, canvas->backDC);
+}
+
+void EraseFocusCue(JCanvas *canvas, JElement *element, HDC dc)
+{
+    if (!element || !canvas->background)
+        return;
+    RECT cue, edges[4];
+    if (!CueEdges(element, &cue, edges))
+        return;
+    RestoreEdges(canvas, dc, edges);
 }

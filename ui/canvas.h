@@ -83,3 +83,13 @@ void PutText(const char *text, HDC dc, int x, int y);
 
 // Selects NormalFont into dc and sets TRANSPARENT mode, as every window DC of the toolkit has.
 void PrepareWindowDC(HDC dc);
+
+// The rectangle of element's focus cue: its bounds grown by one pixel on every side.
+void FocusCueRect(JElement *element, RECT *cue);
+
+// Draws the cue of canvas's focused element on dc when cues show and the element is shown. The cue is
+// composed over restored background in the back buffer, so drawing it again changes nothing.
+void DrawFocusCue(JCanvas *canvas, HDC dc);
+
+// Tiles the background over the cue of element on dc (nothing when element is NULL).
+void EraseFocusCue(JCanvas *canvas, JElement *element, HDC dc);

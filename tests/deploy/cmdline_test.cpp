@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "deploy/cmdline.h"
 #include "core/install.h"
+#include "deploy/cmdline.h"
 #include "payload/extract.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "deploy/log.h"
 #include "core/text.h"
+#include "deploy/log.h"
 #include "tests/support/testing.h"
 
 namespace {
