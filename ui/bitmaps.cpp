@@ -1,5 +1,7 @@
 #include "ui/bitmaps.h"
 
+#include "ui/picture.h"
+
 BitmapCacheTable BitmapCache;
 
 enum { TransparentColor = 0xFFFFFF };
@@ -56,6 +58,8 @@ int AcquireBitmap(UINT id, JBitmap *bitmap, HINSTANCE module, HDC reference)
 
     bitmap->bitmap = LoadBitmapA(module, MAKEINTRESOURCEA(id & 0xFFFF));
     bitmap->memDC = CreateCompatibleDC(reference);
+    int width = 0, height = 0;
+    HBITMAP picture = bitmap->bitmap ? NULL : LoadCompressedPicture(module, id & 0xFFFF, &width, &height);
     if (bitmap->bitmap) {
         SelectObject(bitmap->memDC, bitmap->bitmap);
         BITMAP info;
@@ -63,6 +67,11 @@ int AcquireBitmap(UINT id, JBitmap *bitmap, HINSTANCE module, HDC reference)
         GetObjectA(bitmap->bitmap, sizeof info, &info);
         bitmap->width = info.bmWidth;
         bitmap->height = info.bmHeight;
+    } else if (picture) {
+        bitmap->bitmap = picture;
+        SelectObject(bitmap->memDC, picture);
+        bitmap->width = width;
+        bitmap->height = height;
     } else {
         bitmap->width = id & 0x3FF;
         bitmap->height = (id >> 16) & 0x3FF;

@@ -25,8 +25,8 @@ struct BitmapCacheTable {
 
 extern BitmapCacheTable BitmapCache; // all slots free at start; filled by AcquireBitmap, emptied by ReleaseBitmap
 
-// Fills bitmap with the bitmap resource id & 0xFFFF of module, shared through the cache;
-// an id naming no resource gives a blank (id & 0x3FF) x ((id >> 16) & 0x3FF) bitmap.
+// Fills bitmap with the bitmap resource id & 0xFFFF of module, shared through the cache; without
+// one, with the compressed picture (PNG, JPEG) of that RCDATA id (ui/picture.h); an id naming neither gives a blank (id & 0x3FF) x ((id >> 16) & 0x3FF) bitmap.
 // reference (NULL = the screen) is the DC the memory DC and a blank bitmap are made compatible with.
 // Returns 0 when an existing slot was shared, 1 when the bitmap was loaded or made now.
 int AcquireBitmap(UINT id, JBitmap *bitmap, HINSTANCE module, HDC reference);

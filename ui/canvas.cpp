@@ -10,6 +10,7 @@ JPainter *MainPainter;
 HFONT NormalFont;
 HFONT UnderlinedFont;
 HCURSOR HandCursor;
+static int HandCursorLoaded; // 1 when HandCursor came from LoadImageA, so it is ours to destroy
 int TextLeft = 4;
 COLORREF HintColor;
 
@@ -32,8 +33,27 @@ JPainter *InitPainter(JPainter *painter, JCanvas *canvas, HINSTANCE module)
     canvas->focus = NULL;
     canvas->hintOwner = NULL;
     canvas->focusCues = 0;
+    canvas->dpi = 96;
     painter->backBitmap = NULL;
     return painter;
+}
+
+int ScaleToDpi(int value, int dpi)
+{
+    return MulDiv(value, dpi, 96);
+}
+
+// The hand cursor for the canvas's scale: at 96 DPI as the system shares it; at any other
+// scale the set's cursor at its own size (LoadCursorA would stretch it to the system's size).
+static void LoadHandCursor(JCanvas *canvas, WORD cursorId)
+{
+    if (canvas->dpi == 96) {
+        HandCursor = LoadCursorA(canvas->module, MAKEINTRESOURCEA(cursorId));
+        HandCursorLoaded = 0;
+        return;
+    }
+    HandCursor = (HCURSOR)LoadImageA(canvas->module, MAKEINTRESOURCEA(cursorId), IMAGE_CURSOR, 0, 0, LR_DEFAULTCOLOR);
+    HandCursorLoaded = HandCursor != NULL;
 }
 
 HFONT MakeFont(int height, int underline)
@@ -100,11 +120,11 @@ void AttachWindow(HWND window, UINT backgroundId, WORD cursorId, const RECT *hin
     JCanvas *canvas = painter->canvas;
     canvas->window = window;
     if (!NormalFont)
-        NormalFont = MakeFont(NormalFontHeight, 0);
+        NormalFont = MakeFont(ScaleToDpi(NormalFontHeight, canvas->dpi), 0);
     if (!UnderlinedFont)
-        UnderlinedFont = MakeFont(NormalFontHeight, 1);
+        UnderlinedFont = MakeFont(ScaleToDpi(NormalFontHeight, canvas->dpi), 1);
     if (!HandCursor)
-        HandCursor = LoadCursorA(canvas->module, MAKEINTRESOURCEA(cursorId));
+        LoadHandCursor(canvas, cursorId);
     if (hintRect)
         canvas->hintRect = *hintRect;
     else
@@ -124,6 +144,30 @@ void AttachWindow(HWND window, UINT backgroundId, WORD cursorId, const RECT *hin
     if (previous) { // a second attach gives the earlier picture back
         ReleaseBitmap(previous);
         delete previous;
+    }
+}
+
+void ScaleCanvas(HWND window, int dpi, UINT backgroundId, WORD cursorId)
+{
+    if (!MainPainter || !MainPainter->canvas)
+        return;
+    JCanvas *canvas = MainPainter->canvas;
+    canvas->dpi = dpi;
+    HFONT oldNormal = NormalFont, oldUnderlined = UnderlinedFont;
+    HCURSOR oldHand = HandCursorLoaded ? HandCursor : NULL;
+    NormalFont = UnderlinedFont = NULL;
+    HandCursor = NULL;
+    RECT hint = canvas->hintRect; // the owner sets the new one
+    AttachWindow(window, backgroundId, cursorId, &hint);
+    // The new back buffer replaced the DC that held the old font; window DCs select theirs anew.
+    if (oldNormal)
+        DeleteObject(oldNormal);
+    if (oldUnderlined)
+        DeleteObject(oldUnderlined);
+    if (oldHand) {
+        if (GetCursor() == oldHand)
+            SetCursor(HandCursor);
+        DestroyCursor(oldHand);
     }
 }
 
