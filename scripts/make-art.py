@@ -1034,7 +1034,8 @@ def compose(art, dpi, out_dir):
     """The screens of the set for dpi as the installer composes them from its pictures, without
     the text Windows draws (prompt, list, check box label, link, hint line): references for the
     end-to-end tests, which compare every other pixel. choose-<dpi>.bmp shows both badges,
-    choose32-<dpi>.bmp only the 32-bit one (32-bit Windows), finish-<dpi>.bmp the finish screen."""
+    choose32-<dpi>.bmp only the 32-bit one (32-bit Windows), finish-<dpi>.bmp the finish screen,
+    background-<dpi>.bmp the background alone (where hidden elements leave it)."""
     global DPI
     DPI = dpi
     bg = art["background.bmp"]
@@ -1055,7 +1056,7 @@ def compose(art, dpi, out_dir):
     finish = bg.copy()
     over(finish, art["finish_button.bmp"], at(POS_FINISH))
     over(finish, art["finish.bmp"], (0, 0))
-    for name, img in (("choose", choose), ("choose32", choose32), ("finish", finish)):
+    for name, img in (("choose", choose), ("choose32", choose32), ("finish", finish), ("background", bg)):
         img.save(os.path.join(out_dir, "%s-%d.bmp" % (name, dpi)))
 
 

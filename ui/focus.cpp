@@ -5,10 +5,8 @@
 void FocusCueRect(JElement *element, RECT *cue)
 {
     element->Bounds(cue);
-    if (!IsRectEmpty(cue)) {
-        const int gap = ScaleToDpi(1, element->canvas ? element->canvas->dpi : 96); // one pixel at 96 DPI
-        InflateRect(cue, gap, gap);
-    }
+    if (!IsRectEmpty(cue))
+        InflateRect(cue, 1, 1);
 }
 
 // The cue's rectangle around element and its four one-pixel edges, where the dots go;

@@ -6,7 +6,8 @@
 
 // Defined here rather than taken from an import library, so the executable imports nothing new.
 static const CLSID ImagingFactoryClass = {0xcacaf262, 0x9370, 0x4615, {0xa1, 0x3b, 0x9f, 0x55, 0x39, 0xda, 0x4c, 0x0a}};
-static const GUID PixelFormat24bppBGR = {0x6fddc324, 0x4e03, 0x4bfe, {0xb1, 0x85, 0x3d, 0x77, 0x76, 0x8d, 0xc9, 0x0c}};
+// 32-bit BGR: Wine 8 converts palette PNGs to it, not to 24-bit BGR (UNSUPPORTEDOPERATION).
+static const GUID PixelFormat32bppBGR = {0x6fddc324, 0x4e03, 0x4bfe, {0xb1, 0x85, 0x3d, 0x77, 0x76, 0x8d, 0xc9, 0x0e}};
 
 typedef HRESULT(WINAPI *CoInitializeExFn)(LPVOID, DWORD);
 typedef HRESULT(WINAPI *DllGetClassObjectFn)(REFCLSID, REFIID, LPVOID *);
@@ -44,7 +45,7 @@ static IWICImagingFactory *Factory()
     return factory;
 }
 
-// A top-down 24-bit DIB section of source's pixels; NULL on failure.
+// A top-down 32-bit DIB section of source's pixels; NULL on failure.
 static HBITMAP CopyToDib(IWICBitmapSource *source, int width, int height)
 {
     BITMAPINFO info;
@@ -53,13 +54,13 @@ static HBITMAP CopyToDib(IWICBitmapSource *source, int width, int height)
     info.bmiHeader.biWidth = width;
     info.bmiHeader.biHeight = -height;
     info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     void *bits = 0;
     HBITMAP dib = CreateDIBSection(NULL, &info, DIB_RGB_COLORS, &bits, NULL, 0);
     if (!dib)
         return NULL;
-    const UINT stride = ((UINT)width * 3 + 3) & ~3u;
+    const UINT stride = (UINT)width * 4;
     if (FAILED(source->CopyPixels(NULL, stride, stride * (UINT)height, (BYTE *)bits))) {
         DeleteObject(dib);
         return NULL;
@@ -89,7 +90,7 @@ HBITMAP LoadCompressedPicture(HINSTANCE module, UINT id, int *width, int *height
     if (FAILED(factory->CreateDecoderFromStream(stream, NULL, WICDecodeMetadataCacheOnDemand, &decoder)) ||
         FAILED(decoder->GetFrame(0, &frame)) || FAILED(factory->CreateFormatConverter(&converter)))
         goto end;
-    if (FAILED(converter->Initialize(frame, PixelFormat24bppBGR, WICBitmapDitherTypeNone, NULL, 0.0,
+    if (FAILED(converter->Initialize(frame, PixelFormat32bppBGR, WICBitmapDitherTypeNone, NULL, 0.0,
                                      WICBitmapPaletteTypeCustom)) ||
         FAILED(converter->GetSize(&w, &h)) || w == 0 || h == 0 || w > 16384 || h > 16384)
         goto end;

@@ -5,6 +5,6 @@
 
 #include <windows.h>
 
-// A 24-bit DIB section of the RCDATA resource id of module (a PNG or JPEG file), width and height
+// A 32-bit DIB section of the RCDATA resource id of module (a PNG or JPEG file), width and height
 // written; NULL when module has no such resource or it cannot be decoded.
 HBITMAP LoadCompressedPicture(HINSTANCE module, UINT id, int *width, int *height);
