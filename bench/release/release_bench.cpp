@@ -4,6 +4,9 @@
 // Prints a Markdown table; times compare by the median of the per-run ratios (one run of each
 // program makes a pair), so that drift of a shared machine hits both sides of a ratio alike.
 // Usage: release_bench OURS.exe PEER.exe PAYLOAD32 PAYLOAD64 "INSTALL FOLDER" RUNS PLAIN_PEER.exe
+//        release_bench --shown OURS.exe: one launch of ours, "launch to window shown" in ms on one
+//        line, then CANCEL (bench/release/scale.sh runs it alternately in prefixes of two scales;
+//        LV_DPI tells the driver the window's size there).
 //   PEER.exe: the LZMA peer with the pictures; PLAIN_PEER.exe: the uncompressed one.
 //   INSTALL FOLDER: where the installers put the files in this prefix (their default, from
 //   the seeded Photoshop PluginPath); the benchmark empties it after every run.
@@ -516,8 +519,30 @@ void SizeRow(const char *what, long ours, long peer, long plain, const char *uni
 
 } // namespace
 
+// One launch of ours to its window, printed; closed with CANCEL. 0 when measured.
+int ShownOnce(const std::string &exe)
+{
+    SetCursorPos(0, 0);
+    Sleep(SettleMs);
+    InstallerProcess p(exe);
+    double t0 = Now();
+    if (!p.Start())
+        return 1;
+    double shown = PollUntil([&] { return p.FindWindowTitled(nullptr) != 0; });
+    if (shown < 0)
+        return 1;
+    printf("%.1f\n", shown - t0);
+    fflush(stdout);
+    if (p.WaitForMainWindow(1000))
+        PostMessageA(p.Window(), WM_COMMAND, IDCANCEL, 0);
+    DWORD code = 0;
+    return p.WaitForExit(10000, &code) ? 0 : 1;
+}
+
 int main(int argc, char **argv)
 {
+    if (argc == 3 && strcmp(argv[1], "--shown") == 0)
+        return ShownOnce(argv[2]);
     if (argc < 8) {
         fprintf(stderr, "usage: release_bench OURS.exe PEER.exe PAYLOAD32 PAYLOAD64 FOLDER RUNS PLAIN_PEER.exe\n");
         return 2;
