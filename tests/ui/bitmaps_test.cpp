@@ -663,3 +663,51 @@ INSTANTIATE_TEST_SUITE_P(Pictures, ArtTest,
                                            ArtCase{ "Badge64", IDB_ART_BADGE64, false },
                                            ArtCase{ "Checkbox", IDB_ART_CHECKBOX, false }),
                          [](const ::testing::TestParamInfo<ArtCase> &i) { return std::string(i.param.name); });
+
+struct CompressedCase {
+    const char *name;
+    UINT id;
+    int width, height;
+    struct {
+        int x, y;
+        COLORREF color;
+    } pixels[4]; // as the art script says the Windows Imaging Component shows them
+};
+
+class CompressedPictureTest : public BitmapCacheTest, public ::testing::WithParamInterface<CompressedCase> {};
+
+// The larger display-scaling sets store pictures as PNG and JPEG (RCDATA): without a bitmap
+// resource of the id, the toolkit decodes them, PNG exactly, JPEG as the art script composes over.
+TEST_P(CompressedPictureTest, DecodedWhenNoBitmapHasTheId)
+{
+    const CompressedCase &c = GetParam();
+    JBitmap b;
+    ASSERT_EQ(1, AcquireBitmap(c.id, &b, Module(), NULL));
+    EXPECT_EQ(c.width, b.width);
+    EXPECT_EQ(c.height, b.height);
+    for (const auto &p : c.pixels)
+        EXPECT_EQ(p.color, GetPixel(b.memDC, p.x, p.y)) << "at (" << p.x << ", " << p.y << ")";
+    JBitmap shared;
+    EXPECT_EQ(0, AcquireBitmap(c.id, &shared, Module(), NULL)) << "a second use shares the slot";
+    ReleaseBitmap(&shared);
+    ReleaseBitmap(&b);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sets, CompressedPictureTest,
+    ::testing::Values(
+        CompressedCase{"FinishPng", IDB_ART150_FINISH, 900, 447,
+                       {{0, 0, RGB(0xff, 0xff, 0xff)}, {100, 420, RGB(0xe3, 0xf4, 0xea)},
+                        {450, 380, RGB(0x14, 0x54, 0x30)}, {60, 385, RGB(0x30, 0xa8, 0x5f)}}},
+        CompressedCase{"BackgroundJpeg", IDB_ART150_BACKGROUND, 900, 480,
+                       {{0, 0, RGB(0x10, 0x1b, 0x3b)}, {300, 200, RGB(0x7d, 0x5e, 0xbc)},
+                        {700, 300, RGB(0xe9, 0xed, 0xf6)}, {450, 470, RGB(0x14, 0x18, 0x31)}}}),
+    [](const ::testing::TestParamInfo<CompressedCase> &i) { return std::string(i.param.name); });
+
+TEST_F(BitmapCacheTest, BytesNoDecoderTakesGiveTheBlankBitmap)
+{
+    JBitmap b;
+    ASSERT_EQ(1, AcquireBitmap(IDB_NOT_A_PICTURE | (3 << 16), &b, Module(), NULL));
+    EXPECT_EQ(5, b.width);
+    EXPECT_EQ(3, b.height);
+    ReleaseBitmap(&b);
+}
