@@ -21,7 +21,7 @@ endforeach()
 # Prefixes at other display scales (LogPixels; 96 DPI = 100 %): hard-linked copies of the 64-bit
 # or 32-bit prefix with their own registry, named ARCH-dpiN (win64-dpi144). They need their
 # source prefix only while they are made.
-set(LV_SCALED_PREFIXES win64-dpi120 win64-dpi144 win64-dpi192 win64-dpi288 win32-dpi144)
+set(LV_SCALED_PREFIXES win64-dpi120 win64-dpi144 win64-dpi168 win64-dpi192 win64-dpi288 win32-dpi144)
 foreach(name IN LISTS LV_SCALED_PREFIXES)
   string(REGEX MATCH "^[a-z0-9]+" source ${name})
   string(REGEX MATCH "[0-9]+$" dpi ${name})

@@ -141,16 +141,21 @@ static int WindowDpi(HWND window)
     return dpi;
 }
 
-// Lays the canvas out for the largest set at or below dpi: pictures are never stretched or
-// reduced, so between two sets (175 %) the window is drawn as at the smaller one (150 %),
-// and above 300 % as at 300 %.
+// Lays the canvas out for dpi (from 100 to 300 %) with the pictures of the smallest set at or
+// above it: a set's own scale draws them as they are; between two sets (175 %) the larger set's
+// (200 %) are reduced, never by more than the step between the two, and never enlarged.
 static void ChooseArtSet(int dpi)
 {
-    int chosen = 0;
-    for (int i = 0; i < (int)(sizeof ArtSets / sizeof ArtSets[0]); i++)
-        if (ArtSets[i].dpi <= dpi)
-            chosen = i;
-    MainPainter->canvas->dpi = ArtSets[chosen].dpi;
+    const int count = (int)(sizeof ArtSets / sizeof ArtSets[0]);
+    if (dpi < ArtSets[0].dpi)
+        dpi = ArtSets[0].dpi;
+    if (dpi > ArtSets[count - 1].dpi)
+        dpi = ArtSets[count - 1].dpi;
+    int chosen = count - 1;
+    while (chosen > 0 && ArtSets[chosen - 1].dpi >= dpi)
+        chosen--;
+    MainPainter->canvas->dpi = dpi;
+    MainPainter->canvas->artDpi = ArtSets[chosen].dpi;
     ArtOffset = ArtSets[chosen].idOffset;
 }
 
@@ -581,7 +586,7 @@ static INT_PTR OnDpiChanged(HWND window, WPARAM wParam, LPARAM lParam)
     // The client area is the window (no frame): the set's size at the suggested corner.
     SetWindowPos(window, NULL, suggested->left, suggested->top, Px(BaseWidth), Px(BaseHeight),
                  SWP_NOZORDER | SWP_NOACTIVATE);
-    ScaleCanvas(window, canvas->dpi, ArtId(222), (WORD)ArtId(120));
+    ScaleCanvas(window, canvas->dpi, canvas->artDpi, ArtId(222), (WORD)ArtId(120));
     if (InstallDone) { // the finish screen's larger text
         HFONT made = NormalFont;
         NormalFont = MakeFont(Px(16), 0);

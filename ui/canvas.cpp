@@ -34,6 +34,7 @@ JPainter *InitPainter(JPainter *painter, JCanvas *canvas, HINSTANCE module)
     canvas->hintOwner = NULL;
     canvas->focusCues = 0;
     canvas->dpi = 96;
+    canvas->artDpi = 96;
     painter->backBitmap = NULL;
     return painter;
 }
@@ -41,6 +42,26 @@ JPainter *InitPainter(JPainter *painter, JCanvas *canvas, HINSTANCE module)
 int ScaleToDpi(int value, int dpi)
 {
     return MulDiv(value, dpi, 96);
+}
+
+void AcquireCanvasBitmap(JCanvas *canvas, UINT id, JBitmap *bitmap, HDC reference)
+{
+    if (canvas->artDpi <= canvas->dpi) {
+        AcquireBitmap(id, bitmap, canvas->module, reference);
+        return;
+    }
+    // Resource ids have 16 bits; the DPI above them, and the top bit, keep reduced pictures apart.
+    const UINT key = 0x80000000u | ((UINT)(canvas->dpi & 0x3FFF) << 16) | (id & 0xFFFF);
+    if (ShareCachedBitmap(key, bitmap))
+        return;
+    JBitmap drawn;
+    AcquireBitmap(id, &drawn, canvas->module, reference);
+    if (ReduceBitmap(&drawn, bitmap, canvas->dpi, canvas->artDpi, reference)) {
+        ReleaseBitmap(&drawn);
+        CacheBitmap(key, bitmap);
+    } else {
+        *bitmap = drawn; // unreduced rather than none
+    }
 }
 
 // The hand cursor for the canvas's scale: at 96 DPI as the system shares it; at any other
@@ -52,7 +73,9 @@ static void LoadHandCursor(JCanvas *canvas, WORD cursorId)
         HandCursorLoaded = 0;
         return;
     }
-    HandCursor = (HCURSOR)LoadImageA(canvas->module, MAKEINTRESOURCEA(cursorId), IMAGE_CURSOR, 0, 0, LR_DEFAULTCOLOR);
+    // The set's cursor is 32 pixels at 96 DPI scaled; between sets Windows reduces the larger one.
+    const int size = ScaleToDpi(32, canvas->dpi);
+    HandCursor = (HCURSOR)LoadImageA(canvas->module, MAKEINTRESOURCEA(cursorId), IMAGE_CURSOR, size, size, LR_DEFAULTCOLOR);
     HandCursorLoaded = HandCursor != NULL;
 }
 
@@ -136,7 +159,7 @@ void AttachWindow(HWND window, UINT backgroundId, WORD cursorId, const RECT *hin
     JBitmap *background = new (std::nothrow) JBitmap;
     if (background) {
         HDC reference = canvas->windowDC ? canvas->windowDC : GetDC(window);
-        AcquireBitmap(backgroundId, background, canvas->module, reference);
+        AcquireCanvasBitmap(canvas, backgroundId, background, reference);
         if (reference != canvas->windowDC)
             ReleaseDC(window, reference);
     }
@@ -147,12 +170,13 @@ void AttachWindow(HWND window, UINT backgroundId, WORD cursorId, const RECT *hin
     }
 }
 
-void ScaleCanvas(HWND window, int dpi, UINT backgroundId, WORD cursorId)
+void ScaleCanvas(HWND window, int dpi, int artDpi, UINT backgroundId, WORD cursorId)
 {
     if (!MainPainter || !MainPainter->canvas)
         return;
     JCanvas *canvas = MainPainter->canvas;
     canvas->dpi = dpi;
+    canvas->artDpi = artDpi;
     HFONT oldNormal = NormalFont, oldUnderlined = UnderlinedFont;
     HCURSOR oldHand = HandCursorLoaded ? HandCursor : NULL;
     NormalFont = UnderlinedFont = NULL;

@@ -23,6 +23,7 @@ struct JCanvas {
     JElement *hintOwner; // whose hint the hint line shows; NULL when it shows none; set by UpdateHintLine
     int focusCues;      // 1 once the user works by keyboard (the window's UISF_HIDEFOCUS cleared): the cue shows
     int dpi;            // dots per inch the canvas is laid out for (96 = 100 %); 96 from InitPainter, set by the owner
+    int artDpi;         // the DPI its pictures are drawn for: dpi, or a larger one they are reduced from; set with dpi
 };
 
 // Drives one canvas: attaching, paint cycles, dispatch.
@@ -46,6 +47,11 @@ extern COLORREF HintColor;       // colour of the hint text; black until the own
 // what meets at 96 DPI meets at every scale.
 int ScaleToDpi(int value, int dpi);
 
+// Fills bitmap with the picture id of the canvas's module for the canvas's scale: as AcquireBitmap
+// gives it when artDpi is dpi, else reduced by dpi/artDpi (ReduceBitmap), shared through the cache
+// under id and the DPI. reference as AcquireBitmap takes it.
+void AcquireCanvasBitmap(JCanvas *canvas, UINT id, JBitmap *bitmap, HDC reference);
+
 // Binds painter to canvas and module; empties the canvas (no elements, DCs, background). Returns painter.
 JPainter *InitPainter(JPainter *painter, JCanvas *canvas, HINSTANCE module);
 
@@ -56,10 +62,11 @@ void AttachWindow(HWND window, UINT backgroundId, WORD cursorId, const RECT *hin
 // A font of the given height, face "Name", underlined when underline is 1.
 HFONT MakeFont(int height, int underline);
 
-// Lays MainPainter's canvas out again for dpi (the window moved to a monitor of another scale):
-// new fonts (the old ones deleted once no DC holds them), the hand cursor cursorId, the back
-// buffer at the window's client size and the background backgroundId. The owner moves the elements.
-void ScaleCanvas(HWND window, int dpi, UINT backgroundId, WORD cursorId);
+// Lays MainPainter's canvas out again for dpi with pictures drawn for artDpi (the window moved to a
+// monitor of another scale): new fonts (the old ones deleted once no DC holds them), the hand
+// cursor cursorId, the back buffer at the window's client size and the background backgroundId.
+// The owner moves the elements.
+void ScaleCanvas(HWND window, int dpi, int artDpi, UINT backgroundId, WORD cursorId);
 
 // Makes the back buffer at the window's client size and its memory DC (canvas->backDC).
 void CreateBackBuffer(JPainter *painter, HWND window);

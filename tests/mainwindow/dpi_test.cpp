@@ -33,16 +33,37 @@ const RECT LinkBox = {440, 10, 600, 44};
 // label, the prompt and the folder list. The art script's composition has no text.
 const RECT TextAreas[] = {LinkBox, {306, 96, 470, 120}, {16, 234, 420, 256}, {12, 256, 588, 292}};
 
-// The art set's offset of the resource ids for dpi (res/installer.rc).
-int SetOffset(int dpi)
+// The art sets: their DPI and the offset of their resource ids (res/installer.rc).
+const int SetDpis[] = {96, 120, 144, 192, 288};
+const int SetOffsets[] = {0, 1000, 2000, 3000, 4000};
+
+// The set the installer draws dpi from: the smallest at or above it (reduced when above).
+int SetFor(int dpi)
 {
-    switch (dpi) {
-    case 120: return 1000;
-    case 144: return 2000;
-    case 192: return 3000;
-    case 288: return 4000;
-    default: return 0;
-    }
+    int i = 0;
+    while (i < 4 && SetDpis[i] < dpi)
+        i++;
+    return i;
+}
+
+// True when dpi has a set of its own, which the art script's compositions show.
+bool HasSet(int dpi)
+{
+    return SetDpis[SetFor(dpi)] == dpi;
+}
+
+// The picture id (its 100 % id) as drawn at dpi: the set's picture, reduced between sets.
+Capture PictureAt(HMODULE art, int id, int dpi)
+{
+    const int set = SetFor(dpi);
+    Capture picture = LoadBitmapPixels(art, id + SetOffsets[set]);
+    if (HasSet(dpi))
+        return picture;
+    Capture size; // only the size is known here: pixels are the toolkit's reduction
+    size.width = picture.width % picture.height == 0 ? picture.width / picture.height * MulDiv(picture.height, dpi, SetDpis[set])
+                                                     : MulDiv(picture.width, dpi, SetDpis[set]);
+    size.height = MulDiv(picture.height, dpi, SetDpis[set]);
+    return size;
 }
 
 // A 24-bit BMP file written by the art script, as 0x00RRGGBB pixels; empty when unreadable.
@@ -181,11 +202,20 @@ TEST_F(Scaling, TheWindowIsLaidOutAndDrawnFromTheSetForItsScale)
     EXPECT_EQ(Scaled(320), client.bottom);
     p.MoveTo(Scaled(Away).x, Scaled(Away).y);
     Sleep(300);
-    ExpectScreen(p, ChoosingScreen(), dpi, "scaled-choosing", TextAreasAt(dpi));
+    if (HasSet(dpi))
+        ExpectScreen(p, ChoosingScreen(), dpi, "scaled-choosing", TextAreasAt(dpi));
+    else
+        SaveAs(p.Grab(), "scaled-choosing"); // between sets: the reduction is the toolkit tests' matter
 
     p.Click(Scaled(InstallButton).x, Scaled(InstallButton).y);
     p.MoveTo(Scaled(Away).x, Scaled(Away).y);
-    ExpectScreen(p, "finish", dpi, "scaled-finish", {Scaled(LinkBox)});
+    if (HasSet(dpi)) {
+        ExpectScreen(p, "finish", dpi, "scaled-finish", {Scaled(LinkBox)});
+    } else {
+        EXPECT_TRUE(WaitFor([&] { return Installed(folder); }, 10000));
+        Sleep(1500); // the finish picture is drawn pixel by pixel
+        SaveAs(p.Grab(), "scaled-finish");
+    }
     EXPECT_TRUE(Installed(folder)) << "the finish screen came without an install";
 
     p.Click(Scaled(FinishButton).x, Scaled(FinishButton).y);
@@ -214,11 +244,14 @@ TEST_F(Scaling, TheCheckBoxABadgeAndTheLinkAnswerAtTheirScaledPlaces)
     EXPECT_TRUE(WaitFor([&] { return WhitePixels(p.Grab(), hintLine) == before; }, 3000));
 
     // Unticked, INSTALL leaves the background; ticked again, it is back.
-    Capture background = Reference("background", dpi), choosing = Reference(ChoosingScreen(), dpi);
-    ASSERT_GT(background.width, 0);
+    Capture choosing = p.Grab();
+    Capture background = Reference("background", dpi);
     const RECT install = Scaled(InstallArea);
     p.Click(Scaled(CheckBox).x, Scaled(CheckBox).y);
-    EXPECT_TRUE(WaitFor([&] { return DifferencesIn(p.Grab(), background, install) == 0; }, 3000)) << "INSTALL still shows";
+    if (HasSet(dpi))
+        EXPECT_TRUE(WaitFor([&] { return DifferencesIn(p.Grab(), background, install) == 0; }, 3000)) << "INSTALL still shows";
+    else
+        EXPECT_TRUE(WaitFor([&] { return DifferencesIn(p.Grab(), choosing, install) > 500; }, 3000)) << "INSTALL still shows";
     Sleep(GetDoubleClickTime() + 100); // a second click, not a double click
     p.Click(Scaled(CheckBox).x, Scaled(CheckBox).y);
     EXPECT_TRUE(WaitFor([&] { return DifferencesIn(p.Grab(), choosing, install) == 0; }, 3000)) << "INSTALL did not come back";
@@ -263,29 +296,32 @@ TEST_F(Scaling, ReadersFindEachPartWhereItIsDrawn)
         SCOPED_TRACE(d.name);
         const AccChild *c = Child(tree, d.role, d.name);
         ASSERT_TRUE(c);
-        Capture picture = LoadBitmapPixels(art, d.id + SetOffset(dpi));
+        Capture picture = PictureAt(art, d.id, dpi);
         ASSERT_GT(picture.width, 0);
         POINT at = Scaled(d.at);
         RECT want = {at.x, at.y, at.x + picture.width + pressed, at.y + picture.height + pressed};
         EXPECT_EQ(RectText(want), RectText(c->area));
-        EXPECT_EQ(0, CountMismatches(cap, picture, at.x, at.y)) << "not drawn where the reader says";
+        if (HasSet(dpi))
+            EXPECT_EQ(0, CountMismatches(cap, picture, at.x, at.y)) << "not drawn where the reader says";
     }
 
     // The check box: its ticked frame at the corner of what the reader reads, the label right of it.
     const AccChild *box = Child(tree, ROLE_SYSTEM_CHECKBUTTON, "Lumivortex plug-in");
     ASSERT_TRUE(box);
-    Capture strip = LoadBitmapPixels(art, 128 + SetOffset(dpi));
+    Capture strip = PictureAt(art, 128, dpi);
     ASSERT_GT(strip.height, 0);
     EXPECT_EQ(Scaled(290), box->area.left);
     EXPECT_EQ(Scaled(100), box->area.top);
     EXPECT_GE(box->area.bottom, Scaled(100) + strip.height);
     EXPECT_GT(box->area.right, Scaled(310) + Scaled(60)) << "the label is not within the area";
-    Capture ticked;
-    ticked.width = ticked.height = strip.height;
-    for (int y = 0; y < strip.height; y++)
-        for (int x = 0; x < strip.height; x++)
-            ticked.pixels.push_back(strip.At(2 * strip.height + x, y));
-    EXPECT_EQ(0, CountMismatches(cap, ticked, Scaled(290), Scaled(100)));
+    if (HasSet(dpi)) {
+        Capture ticked;
+        ticked.width = ticked.height = strip.height;
+        for (int y = 0; y < strip.height; y++)
+            for (int x = 0; x < strip.height; x++)
+                ticked.pixels.push_back(strip.At(2 * strip.height + x, y));
+        EXPECT_EQ(0, CountMismatches(cap, ticked, Scaled(290), Scaled(100)));
+    }
 
     // Text: the link, the prompt and the folder list start where the layout puts them, at the scale.
     const AccChild *link = Child(tree, ROLE_SYSTEM_LINK, "www.kestovan.example");
@@ -318,7 +354,7 @@ TEST_F(Scaling, TheTabRingAndTheFocusCueWorkAtTheScale)
     ASSERT_TRUE(p.WaitForMainWindow());
     p.MoveTo(Scaled(Away).x, Scaled(Away).y);
     Sleep(300);
-    Capture choosing = Reference(ChoosingScreen(), dpi);
+    Capture choosing = p.Grab(); // before any key: no cue
     std::vector<RECT> text = TextAreasAt(dpi);
     // Tab: the focus moves to CANCEL, and its cue goes round CANCEL's area, one pixel away (the
     // button's area already has room for its pressed face, which keeps the cue off its neighbour).

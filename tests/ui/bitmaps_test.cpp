@@ -711,3 +711,44 @@ TEST_F(BitmapCacheTest, BytesNoDecoderTakesGiveTheBlankBitmap)
     EXPECT_EQ(3, b.height);
     ReleaseBitmap(&b);
 }
+
+// Between two display-scaling sets the larger set's pictures are reduced (ReduceBitmap).
+TEST(ReduceBitmap, AveragesEachAreaAndKeepsWhiteWhereMostOfItIsWhite)
+{
+    // 8 x 4: five columns white (transparent), two red, one blue; to 3/4, each target column
+    // takes 4/3 source columns.
+    JBitmap source = MakeMemoryBitmap(8, 4, [](int x, int) {
+        return x < 5 ? RGB(255, 255, 255) : x < 7 ? RGB(200, 0, 0) : RGB(0, 0, 200);
+    });
+    JBitmap reduced;
+    ASSERT_EQ(1, ReduceBitmap(&source, &reduced, 3, 4, NULL));
+    EXPECT_EQ(6, reduced.width);
+    EXPECT_EQ(3, reduced.height);
+    for (int y = 0; y < 3; y++) {
+        EXPECT_EQ(RGB(255, 255, 255), GetPixel(reduced.memDC, 2, y)) << "all white stays white";
+        EXPECT_EQ(RGB(255, 255, 255), GetPixel(reduced.memDC, 3, y)) << "a quarter opaque stays transparent";
+        EXPECT_EQ(RGB(200, 0, 0), GetPixel(reduced.memDC, 4, y));
+        EXPECT_EQ(RGB(50, 0, 150), GetPixel(reduced.memDC, 5, y)) << "a quarter red, three quarters blue";
+    }
+    FreeMemoryBitmap(&reduced);
+    FreeMemoryBitmap(&source);
+}
+
+TEST(ReduceBitmap, AStripOfSquareFramesStaysOneOfSquareFrames)
+{
+    // Four 13 x 13 frames, each one colour, to 120/144 (150 % to 125 %): 11 x 11 frames, none
+    // taking a column of its neighbour (as a whole-width reduction, 43 columns, would).
+    const COLORREF colors[4] = {RGB(10, 20, 30), RGB(40, 50, 60), RGB(70, 80, 90), RGB(100, 110, 120)};
+    JBitmap source = MakeMemoryBitmap(52, 13, [&](int x, int) { return colors[x / 13]; });
+    JBitmap reduced;
+    ASSERT_EQ(1, ReduceBitmap(&source, &reduced, 120, 144, NULL));
+    EXPECT_EQ(11, reduced.height);
+    ASSERT_EQ(44, reduced.width);
+    int bad = 0;
+    for (int y = 0; y < 11; y++)
+        for (int x = 0; x < 44; x++)
+            bad += GetPixel(reduced.memDC, x, y) != colors[x / 11];
+    EXPECT_EQ(0, bad);
+    FreeMemoryBitmap(&reduced);
+    FreeMemoryBitmap(&source);
+}
