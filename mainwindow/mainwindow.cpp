@@ -583,7 +583,7 @@ static INT_PTR OnDpiChanged(HWND window, WPARAM wParam, LPARAM lParam)
     const RECT *suggested = (const RECT *)lParam;
     JCanvas *canvas = MainPainter->canvas;
     ChooseArtSet(HIWORD(wParam) ? HIWORD(wParam) : LOWORD(wParam)); // Y then X DPI; the same on Windows
-    // The client area is the window (no frame): the set's size at the suggested corner.
+    // The client area is the window (no frame): its size for the new DPI, at the suggested corner.
     SetWindowPos(window, NULL, suggested->left, suggested->top, Px(BaseWidth), Px(BaseHeight),
                  SWP_NOZORDER | SWP_NOACTIVATE);
     ScaleCanvas(window, canvas->dpi, canvas->artDpi, ArtId(222), (WORD)ArtId(120));

@@ -446,8 +446,8 @@ BOOL CALLBACK AddResource(HMODULE m, LPCSTR type, LPSTR name, LONG_PTR p)
     if (t == 3000 || t == 3001)
         s->payload += bytes;
     else if (t == (ULONG_PTR)RT_BITMAP || t == (ULONG_PTR)RT_CURSOR || t == (ULONG_PTR)RT_GROUP_CURSOR
-             || t == (ULONG_PTR)RT_ICON || t == (ULONG_PTR)RT_GROUP_ICON)
-        s->art += bytes;
+             || t == (ULONG_PTR)RT_ICON || t == (ULONG_PTR)RT_GROUP_ICON || t == (ULONG_PTR)RT_RCDATA)
+        s->art += bytes; // RCDATA: the display-scaling sets' JPEG backgrounds and PNG finish pictures
     else
         s->otherResources += bytes;
     return TRUE;
@@ -615,7 +615,7 @@ int main(int argc, char **argv)
     SizeRow("executable", s.exe, peerExe, plainExe, "bytes");
     printf("| payload inside (uncompressed) | %ld | %ld | | %ld | | bytes |\n", s.payload, payload, payload);
     SizeRow("overhead (exe minus payload)", s.exe - s.payload, 0, plainOverhead, "bytes");
-    printf("| - art resources (bitmaps, cursor, icon) | %ld | | | | | bytes |\n", s.art);
+    printf("| - art resources (bitmaps, JPEG and PNG pictures, cursors, icon) | %ld | | | | | bytes |\n", s.art);
     SizeRow("- code and the rest (goal: at most 1/3 of the uncompressed peer's overhead)", ourCode, 0, plainOverhead,
         "bytes");
     Row("launch to window shown (goal: ratio at most 0.80)", us.shown, them.shown, &shownPairs, plainPeer.shown,
