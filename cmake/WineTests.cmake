@@ -18,6 +18,23 @@ foreach(arch IN LISTS LV_ARCHES)
   set_tests_properties(prefix.${arch}.stop PROPERTIES FIXTURES_CLEANUP wine.${arch})
 endforeach()
 
+# Prefixes at other display scales (LogPixels; 96 DPI = 100 %): hard-linked copies of the 64-bit
+# or 32-bit prefix with their own registry, named ARCH-dpiN (win64-dpi144). They need their
+# source prefix only while they are made.
+set(LV_SCALED_PREFIXES win64-dpi120 win64-dpi144 win64-dpi168 win64-dpi192 win64-dpi288 win32-dpi144)
+foreach(name IN LISTS LV_SCALED_PREFIXES)
+  string(REGEX MATCH "^[a-z0-9]+" source ${name})
+  string(REGEX MATCH "[0-9]+$" dpi ${name})
+  set(LV_PREFIX_${name} ${LV_WINE_DIR}/${name})
+  add_test(NAME prefix.${name}.start
+    COMMAND bash ${LV_SCRIPTS}/wine-prefix.sh clone ${LV_PREFIX_${name}} ${LV_PREFIX_${source}} ${dpi})
+  set_tests_properties(prefix.${name}.start PROPERTIES
+    FIXTURES_SETUP wine.${name} FIXTURES_REQUIRED wine.${source} TIMEOUT 300)
+  add_test(NAME prefix.${name}.stop
+    COMMAND bash ${LV_SCRIPTS}/wine-prefix.sh stop ${LV_PREFIX_${name}})
+  set_tests_properties(prefix.${name}.stop PROPERTIES FIXTURES_CLEANUP wine.${name})
+endforeach()
+
 # googletest from Debian's sources, cross-built with the -posix compiler.
 if(NOT TARGET gtest)
   set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
@@ -27,7 +44,9 @@ if(NOT TARGET gtest)
 endif()
 
 # lv_add_wine_test(TARGET [ARCHES win64 win32] [ARGS ...] [TIMEOUT s] [LOCKS ...] [ENV VAR=value ...] [SCREEN])
-# Runs the test executable once per prefix; ctest names it TARGET.ARCH.
+# Runs the test executable once per prefix; ctest names it TARGET.ARCH. ARCH is win64, win32 or
+# a scaled prefix (win64-dpi144): the test sees LV_ARCH as the bitness (win64), LV_DPI as the
+# scale (96 unless named) and LV_PREFIX_NAME as ARCH.
 # LOCKS names machine-wide things the test changes (LOCKS machine: the host
 # editors' registry keys and c:\inst581.txt); tests with a common lock never
 # run at the same time in one prefix. SCREEN: the test shows windows on the
@@ -42,11 +61,16 @@ function(lv_add_wine_test target)
     set(T_TIMEOUT 600)
   endif()
   foreach(arch IN LISTS T_ARCHES)
+    string(REGEX MATCH "^[a-z0-9]+" bits ${arch})
+    set(dpi 96)
+    if(arch MATCHES "-dpi([0-9]+)$")
+      set(dpi ${CMAKE_MATCH_1})
+    endif()
     add_test(NAME ${target}.${arch}
       COMMAND bash ${LV_SCRIPTS}/wine-run.sh ${LV_PREFIX_${arch}} $<TARGET_FILE:${target}> ${T_ARGS})
     set_tests_properties(${target}.${arch} PROPERTIES
       FIXTURES_REQUIRED wine.${arch} TIMEOUT ${T_TIMEOUT}
-      ENVIRONMENT "LV_ARCH=${arch};LV_PREFIX=${LV_PREFIX_${arch}};${T_ENV}"
+      ENVIRONMENT "LV_ARCH=${bits};LV_DPI=${dpi};LV_PREFIX_NAME=${arch};LV_PREFIX=${LV_PREFIX_${arch}};${T_ENV}"
       LABELS "${T_LABELS}")
     set(locks)
     if(T_LOCKS)

@@ -98,15 +98,161 @@ void UpdateBitnessBadges()
     }
 }
 
+// ---- display scaling
+
+// The sets of pictures in the resources: one for each DPI, each picture under its 100 % id plus
+// the set's offset (res/installer.rc).
+struct ArtSet {
+    int dpi;
+    UINT idOffset;
+};
+static const ArtSet ArtSets[] = {{96, 0}, {120, 1000}, {144, 2000}, {192, 3000}, {288, 4000}};
+static UINT ArtOffset;         // the laid-out set's offset; set by ChooseArtSet
+static int DialogFontDpi;      // the DPI the dialog manager made the folder list's font for; set at start-up
+static LOGFONTA DialogFont;    // that font; what ListFont is made from
+static HFONT ListFont;         // the folder list's font made for another DPI; NULL while it has the dialog's
+
+// The window is laid out at 96 DPI in these client pixels (the 100 % background), and Px scales each.
+enum { BaseWidth = 600, BaseHeight = 320, ListTopFromBottom = 60, ListDropHeight = 10 };
+
+static int Px(int value)
+{
+    return ScaleToDpi(value, MainPainter->canvas->dpi);
+}
+
+static UINT ArtId(UINT id)
+{
+    return id + ArtOffset;
+}
+
+typedef UINT(WINAPI *GetDpiForWindowFn)(HWND);
+typedef BOOL(WINAPI *SetDialogDpiChangeBehaviorFn)(HWND, int, int);
+
+// The DPI of the monitor the window is on (Windows 10 1607 on); before that, the system's.
+static int WindowDpi(HWND window)
+{
+    HMODULE user = GetModuleHandleA("user32.dll");
+    GetDpiForWindowFn get = user ? (GetDpiForWindowFn)(void *)GetProcAddress(user, "GetDpiForWindow") : NULL;
+    int dpi = get ? (int)get(window) : 0;
+    if (dpi <= 0) {
+        HDC dc = GetDC(window);
+        dpi = GetDeviceCaps(dc, LOGPIXELSX);
+        ReleaseDC(window, dc);
+    }
+    return dpi;
+}
+
+// Lays the canvas out for dpi (from 100 to 300 %) with the pictures of the smallest set at or
+// above it: a set's own scale draws them as they are; between two sets (175 %) the larger set's
+// (200 %) are reduced, never by more than the step between the two, and never enlarged.
+static void ChooseArtSet(int dpi)
+{
+    const int count = (int)(sizeof ArtSets / sizeof ArtSets[0]);
+    if (dpi < ArtSets[0].dpi)
+        dpi = ArtSets[0].dpi;
+    if (dpi > ArtSets[count - 1].dpi)
+        dpi = ArtSets[count - 1].dpi;
+    int chosen = count - 1;
+    while (chosen > 0 && ArtSets[chosen - 1].dpi >= dpi)
+        chosen--;
+    MainPainter->canvas->dpi = dpi;
+    MainPainter->canvas->artDpi = ArtSets[chosen].dpi;
+    ArtOffset = ArtSets[chosen].idOffset;
+}
+
+// Gives the folder list (and its hidden label) the dialog's font made for the canvas's DPI; the
+// dialog's own font when that is the DPI it was made for.
+static void ScaleListFont(HWND window)
+{
+    HFONT old = ListFont;
+    ListFont = NULL;
+    HFONT font = (HFONT)SendMessageA(window, WM_GETFONT, 0, 0); // the dialog's own
+    const int dpi = MainPainter->canvas->dpi;
+    if (dpi != DialogFontDpi && DialogFontDpi > 0) {
+        LOGFONTA scaled = DialogFont;
+        scaled.lfHeight = MulDiv(DialogFont.lfHeight, dpi, DialogFontDpi);
+        scaled.lfWidth = MulDiv(DialogFont.lfWidth, dpi, DialogFontDpi);
+        ListFont = CreateFontIndirectA(&scaled);
+        if (ListFont)
+            font = ListFont;
+    }
+    if (!old && !ListFont)
+        return; // the list has the dialog's font already
+    SendMessageA(FolderList(window), WM_SETFONT, (WPARAM)font, TRUE);
+    SendMessageA(GetDlgItem(window, IDC_LISTLABEL), WM_SETFONT, (WPARAM)font, FALSE);
+    if (old)
+        DeleteObject(old);
+}
+
+// The folder list's place: from the margin to 3 pixels short of the right margin, its top
+// ListTopFromBottom above the bottom; hidden below the window on the finish screen.
+static void PlaceFolderList(HWND window)
+{
+    const int left = Px(LayoutMargin), right = Px(BaseWidth - LayoutMargin - 3);
+    if (InstallDone)
+        MoveWindow(FolderList(window), left, Px(1000), Px(50), Px(ListDropHeight), TRUE); // out of sight
+    else
+        MoveWindow(FolderList(window), left, Px(BaseHeight - ListTopFromBottom), right - left, Px(ListDropHeight), TRUE);
+}
+
 // ---- start-up
 
-static int CreateElements(JCanvas *canvas, int W, int H)
+// Where each picture element goes, at 96 DPI, and its picture's 100 % id.
+struct ElementPlace {
+    int slot;
+    short x, y;
+    UINT image;
+};
+static const ElementPlace ElementPlaces[] = {
+    {SlotCancel, BaseWidth - 63, BaseHeight - 21, 203},
+    {SlotInstall, BaseWidth - 125, BaseHeight - 21, 219},
+    {SlotFinish, BaseWidth - 65, BaseHeight - 21, 220},
+    // The badges sit right of the prompt line, from the base point (290, 238).
+    {SlotBadge32, 290 + 190, 238 - 2, 224},
+    {SlotBadge64, 290 + 220, 238 - 2, 225},
+    {SlotFinishPicture, 0, 0, 213},
+};
+
+static RECT PlaceOf(int slot)
+{
+    for (const ElementPlace &place : ElementPlaces)
+        if (place.slot == slot)
+            return MakeRect((short)Px(place.x), (short)Px(place.y), 0, 0);
+    return MakeRect(0, 0, 0, 0);
+}
+
+static UINT ImageOf(int slot)
+{
+    for (const ElementPlace &place : ElementPlaces)
+        if (place.slot == slot)
+            return ArtId(place.image);
+    return 0;
+}
+
+// The check box: the area it restores when hidden is (x, y, width, height), the selector adds the size itself.
+static RECT PluginArea()
+{
+    RECT area = {Px(290), Px(100), Px(310), Px(112)};
+    return area;
+}
+
+static DWORD PluginLabelOffset()
+{
+    return PackLabelOffset(Px(20), 0);
+}
+
+static RECT LinkPlace()
+{
+    return MakeRect((short)Px(458), (short)Px(20), 0, 0);
+}
+
+static int CreateElements(JCanvas *canvas)
 {
     for (JElement *&slot : ElementSlots)
         slot = 0;
-    ElementSlots[SlotCancel] = new JButton(canvas, 0, MakeRect(W - 63, H - 21, 0, 0), 203, 203, CmdClose);
-    ElementSlots[SlotInstall] = new JButton(canvas, 0, MakeRect(W - 125, H - 21, 0, 0), 219, 219, CmdInstall);
-    ElementSlots[SlotFinish] = new JButton(canvas, 0, MakeRect(W - 65, H - 21, 0, 0), 220, 220, CmdClose);
+    ElementSlots[SlotCancel] = new JButton(canvas, 0, PlaceOf(SlotCancel), ImageOf(SlotCancel), ImageOf(SlotCancel), CmdClose);
+    ElementSlots[SlotInstall] = new JButton(canvas, 0, PlaceOf(SlotInstall), ImageOf(SlotInstall), ImageOf(SlotInstall), CmdInstall);
+    ElementSlots[SlotFinish] = new JButton(canvas, 0, PlaceOf(SlotFinish), ImageOf(SlotFinish), ImageOf(SlotFinish), CmdClose);
     if (!ElementSlots[SlotCancel] || !ElementSlots[SlotInstall] || !ElementSlots[SlotFinish])
         return 0;
     SetShown(ElementSlots[SlotFinish], 0);
@@ -117,9 +263,8 @@ static int CreateElements(JCanvas *canvas, int W, int H)
     ElementSlots[SlotInstall]->isDefault = 1; // Enter: IDOK
     ElementSlots[SlotFinish]->isDefault = 1;
 
-    // The badges sit right of the prompt line, from the base point (290, 238).
-    ElementSlots[SlotBadge32] = new JButton(canvas, "Install 32-bit version", MakeRect(290 + 190, 238 - 2, 0, 0), 224, 224, 0);
-    ElementSlots[SlotBadge64] = new JButton(canvas, "Install 64-bit version", MakeRect(290 + 220, 238 - 2, 0, 0), 225, 225, 0);
+    ElementSlots[SlotBadge32] = new JButton(canvas, "Install 32-bit version", PlaceOf(SlotBadge32), ImageOf(SlotBadge32), ImageOf(SlotBadge32), 0);
+    ElementSlots[SlotBadge64] = new JButton(canvas, "Install 64-bit version", PlaceOf(SlotBadge64), ImageOf(SlotBadge64), ImageOf(SlotBadge64), 0);
     if (!ElementSlots[SlotBadge32] || !ElementSlots[SlotBadge64])
         return 0;
     SetShown(ElementSlots[SlotBadge32], 0);
@@ -127,8 +272,8 @@ static int CreateElements(JCanvas *canvas, int W, int H)
     BufSet(ElementSlots[SlotBadge32]->accName, ElementNameSize, "The 32-bit plug-in will be installed");
     BufSet(ElementSlots[SlotBadge64]->accName, ElementNameSize, "The 64-bit plug-in will be installed");
 
-    ElementSlots[SlotLink] = new JAncor(canvas, "Visit kestovan.example", MakeRect(458, 20, 0, 0), "www.kestovan.example", CmdLink);
-    JButton *picture = new JButton(canvas, 0, MakeRect(0, 0, 0, 0), 213, 213, 1);
+    ElementSlots[SlotLink] = new JAncor(canvas, "Visit kestovan.example", LinkPlace(), "www.kestovan.example", CmdLink);
+    JButton *picture = new JButton(canvas, 0, PlaceOf(SlotFinishPicture), ImageOf(SlotFinishPicture), ImageOf(SlotFinishPicture), 1);
     ElementSlots[SlotFinishPicture] = picture;
     if (!ElementSlots[SlotLink] || !picture)
         return 0;
@@ -140,14 +285,35 @@ static int CreateElements(JCanvas *canvas, int W, int H)
     BufSet(picture->accName, ElementNameSize, "Installation complete. Please restart Image Editor.");
     BufSet(((JAncor *)ElementSlots[SlotLink])->address, LinkAddressSize, PRODUCT_HELP_PAGE);
 
-    RECT area = {290, 100, 310, 112}; // x, y, width, height: the selector adds the size itself
-    JSelector *plugin = new JSelector(canvas, "Select to install Lumivortex filter", area, 128,
-        PackLabelOffset(20, 0), "Lumivortex plug-in", 0, -3, CmdSelector, JSEL_TRANSPARENT, "Lumivortex");
+    JSelector *plugin = new JSelector(canvas, "Select to install Lumivortex filter", PluginArea(), ArtId(128),
+        PluginLabelOffset(), "Lumivortex plug-in", 0, -3, CmdSelector, JSEL_TRANSPARENT, "Lumivortex");
     ElementSlots[SlotFirstSelector] = plugin;
     if (!plugin)
         return 0;
     plugin->value = 2; // ticked
     return 1;
+}
+
+// Moves every element to its place at the canvas's scale, with the pictures of its set.
+static void PlaceElements()
+{
+    for (const ElementPlace &place : ElementPlaces)
+        Button(place.slot)->Place(PlaceOf(place.slot), ImageOf(place.slot), ImageOf(place.slot));
+    ((JAncor *)ElementSlots[SlotLink])->Place(LinkPlace());
+    Selector(SlotFirstSelector)->Place(PluginArea(), ArtId(128), PluginLabelOffset());
+}
+
+static int BaseTextLeft;  // TextLeft at 96 DPI; set at start-up
+static int BasePromptTop; // PromptTop at 96 DPI; set at start-up
+
+// The text the canvas draws: the prompt line and the hint line, at the canvas's scale.
+static void PlaceTexts()
+{
+    JCanvas *canvas = MainPainter->canvas;
+    TextLeft = Px(BaseTextLeft);
+    PromptTop = Px(BasePromptTop + 4) - 4; // the line at its scaled place; PromptTop stays 4 above it
+    const int listWidth = BaseWidth - 2 * LayoutMargin - 3;
+    SetRect(&canvas->hintRect, TextLeft, Px(BaseHeight - 19), Px(listWidth + LayoutMargin - 130), Px(BaseHeight - 19 + 20));
 }
 
 static void FillFolderBrowseInfo(HWND window)
@@ -205,20 +371,30 @@ static INT_PTR OnInitDialog(HWND window)
 {
     InstallDone = 0;
     JCanvas *canvas = MainPainter->canvas;
+    const int dpi = WindowDpi(window);
+    ChooseArtSet(dpi);
+    // The dialog manager scaled the dialog's font for the DPI the window opened at; the folder
+    // list keeps it unless the layout is for another DPI (between two sets).
+    DialogFontDpi = dpi;
+    HFONT dialogFont = (HFONT)SendMessageA(window, WM_GETFONT, 0, 0);
+    if (!dialogFont || !GetObjectA(dialogFont, sizeof DialogFont, &DialogFont))
+        DialogFontDpi = 0;
+    // We lay the window out ourselves, on WM_DPICHANGED too (Windows 10 1703 on).
+    HMODULE user = GetModuleHandleA("user32.dll");
+    SetDialogDpiChangeBehaviorFn noScaling =
+        user ? (SetDialogDpiChangeBehaviorFn)(void *)GetProcAddress(user, "SetDialogDpiChangeBehavior") : NULL;
+    if (noScaling)
+        noScaling(window, 1, 1); // DDC_DISABLE_ALL
     canvas->windowDC = GetDC(window);
     RECT firstHint = {0, 0, 100, 20};
-    AttachWindow(window, 222, 120, &firstHint);
+    AttachWindow(window, ArtId(222), (WORD)ArtId(120), &firstHint);
     HintColor = 0xFFFFFF;
 
-    int W = canvas->background ? canvas->background->width : 600;
-    int H = canvas->background ? canvas->background->height : 320;
-    int listWidth = W - 2 * LayoutMargin - 3;
-    int listTop = H - 60;
-    TextLeft += LayoutMargin;
-    PromptTop += listTop;
-    SetRect(&canvas->hintRect, TextLeft, H - 19, listWidth + LayoutMargin - 130, H - 19 + 20);
+    BaseTextLeft = TextLeft + LayoutMargin;
+    BasePromptTop = PromptTop + BaseHeight - ListTopFromBottom;
+    PlaceTexts();
 
-    int created = CreateElements(canvas, W, H);
+    int created = CreateElements(canvas);
     if (!created) {
         ReleaseDC(window, canvas->windowDC);
         canvas->windowDC = 0;
@@ -242,8 +418,10 @@ static INT_PTR OnInitDialog(HWND window)
 
     ReleaseDC(window, canvas->windowDC);
     canvas->windowDC = 0;
-    MoveWindow(FolderList(window), LayoutMargin, listTop, listWidth, 10, TRUE);
-    SizeAndCentre(window, W, H);
+    if (canvas->dpi != dpi)
+        ScaleListFont(window);
+    PlaceFolderList(window);
+    SizeAndCentre(window, Px(BaseWidth), Px(BaseHeight));
     FocusFirstElement(window); // its cue hidden until a key is used, unless the user always wants cues
     return FALSE; // no default focus
 }
@@ -376,10 +554,10 @@ void EnterFinishedState(HWND window)
     ElementSlots[SlotFinish]->active = 1;
     ElementSlots[SlotFinish]->shown = 1;
     ElementSlots[SlotFinishPicture]->shown = 1;
-    MoveWindow(FolderList(window), LayoutMargin, 1000, 50, 10, TRUE); // out of sight
+    PlaceFolderList(window); // out of sight
     // The old font stays alive: the back buffer still has it selected, and a
     // font must not be deleted while a device context uses it.
-    NormalFont = MakeFont(16, 0);
+    NormalFont = MakeFont(Px(16), 0);
     InvalidateRect(window, NULL, TRUE);
     NotifyScreenChanged(window); // readers announce the new screen
     FocusFinishButton(window);
@@ -448,6 +626,31 @@ static INT_PTR OnCommand(HWND window, WPARAM wParam)
     }
 }
 
+// The window moved to a monitor of another scale (or the user changed it): everything is laid out
+// for the new DPI, pictures included, at the place Windows suggests.
+static INT_PTR OnDpiChanged(HWND window, WPARAM wParam, LPARAM lParam)
+{
+    const RECT *suggested = (const RECT *)lParam;
+    JCanvas *canvas = MainPainter->canvas;
+    ChooseArtSet(HIWORD(wParam) ? HIWORD(wParam) : LOWORD(wParam)); // Y then X DPI; the same on Windows
+    // The client area is the window (no frame): its size for the new DPI, at the suggested corner.
+    SetWindowPos(window, NULL, suggested->left, suggested->top, Px(BaseWidth), Px(BaseHeight),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    ScaleCanvas(window, canvas->dpi, canvas->artDpi, ArtId(222), (WORD)ArtId(120));
+    if (InstallDone) { // the finish screen's larger text
+        HFONT made = NormalFont;
+        NormalFont = MakeFont(Px(16), 0);
+        SelectObject(canvas->backDC, NormalFont);
+        DeleteObject(made);
+    }
+    PlaceTexts();
+    PlaceElements();
+    ScaleListFont(window);
+    PlaceFolderList(window);
+    InvalidateRect(window, NULL, TRUE);
+    return TRUE;
+}
+
 static INT_PTR OnPaint()
 {
     BeginCanvasPaint(MainPainter);
@@ -472,6 +675,7 @@ INT_PTR CALLBACK MainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_JNOTIFY: return OnNotify(window, wParam);
     case WM_PAINT: return OnPaint();
     case WM_HELP: SendMessageA(window, WM_JNOTIFY, CmdHelp, 0); return FALSE;
+    case WM_DPICHANGED: return OnDpiChanged(window, wParam, lParam);
     // The keyboard (keyboard.cpp) and screen readers (accessible.cpp).
     case WM_NEXTDLGCTL: return OnNextDlgCtl(window, wParam, lParam);
     case WM_GETDLGCODE: return OnGetDlgCode(window, lParam);

@@ -20,6 +20,7 @@ than 256 colours: their palettes keep the flat colours exactly and dither the
 rest, the vortex above all (to_palette).
 """
 
+import io
 import math
 import os
 import random
@@ -60,6 +61,31 @@ POS_BADGE32 = (480, 236)
 POS_BADGE64 = (510, 236)
 POS_CHECKBOX = (290, 100)
 POS_LINK = (458, 20)
+
+# Display scaling. Every set of pictures is drawn for one DPI (96 = 100 %); positions and
+# sizes above are at 96 and go through sc(), which rounds as the installer's ScaleToDpi
+# does (MulDiv: to the nearest, halves away from zero). A rectangle is scaled by its edges,
+# so pictures that meet at 96 meet at every scale. fs() scales lengths that are not
+# pixel edges (radii, blur, line widths); at 96 both give back the value itself, so the
+# 100 % set stays what it always was, byte for byte.
+SETS = (96, 120, 144, 192, 288)  # 100, 125, 150, 200 and 300 %
+DPI = 96                         # the set being drawn; set by main()
+
+
+def sc(v):
+    """v pixels at 96 DPI, at DPI: the nearest integer, halves away from zero (MulDiv)."""
+    n = abs(v) * DPI * 2 + 96
+    r = n // 192
+    return r if v >= 0 else -r
+
+
+def fs(v):
+    """A length at 96 DPI at DPI, unrounded; v itself at 96."""
+    return v if DPI == 96 else v * DPI / 96.0
+
+
+def sc_box(box):
+    return tuple(sc(v) for v in box)
 
 
 def font(name, size):
@@ -158,7 +184,8 @@ def vortex_field(size, center, radius, arms=3, twist=2.4, sharp=3.2, seed=581, s
     layer = Image.new("RGB", size)
     d = ImageDraw.Draw(layer)
     unit = radius / 100.0
-    for _ in range(int(w * h / 1400)):
+    area = 1 if DPI == 96 else (DPI / 96.0) ** 2  # the same stars, at their scaled places
+    for _ in range(int(w * h / (1400 * area))):
         x = rnd.uniform(0, w)
         y = rnd.uniform(0, h)
         b = rnd.uniform(0.2, 0.85) ** 1.5
@@ -166,7 +193,7 @@ def vortex_field(size, center, radius, arms=3, twist=2.4, sharp=3.2, seed=581, s
         c = mix((140, 170, 255), (255, 240, 255), rnd.random())
         d.ellipse([x - s / 2, y - s / 2, x + s / 2, y + s / 2], fill=tuple(int(v * b) for v in c))
     # sparks strewn along the arms
-    for _ in range(int(w * h / 2200)):
+    for _ in range(int(w * h / (2200 * area))):
         t = rnd.uniform(0.15, 0.85)
         arm_i = rnd.randrange(arms)
         th = (2 * math.pi * arm_i) / arms - twist * math.log(t + 0.03) + rnd.gauss(0, 0.12)
@@ -191,36 +218,49 @@ def rounded_paste(dst, src, box, radius, ss=8):
 # ---------------------------------------------------------------- background
 
 
+def fill_edges(d, left, top, right, bottom, fill):
+    """Fills the pixels left..right-1, top..bottom-1 (scaled edges), when there are any."""
+    if right > left and bottom > top:
+        d.rectangle([left, top, right - 1, bottom - 1], fill=fill)
+
+
 def make_panel():
     """The framed, lightly striped panel and the dark bottom band, without the picture."""
-    img = vertical_gradient((W, H), (247, 249, 253), (229, 234, 244))
+    sw, sh, band_top = sc(W), sc(H), sc(BAND_TOP)
+    img = vertical_gradient((sw, sh), (247, 249, 253), (229, 234, 244))
     px = img.load()
     # diagonal pinstripes, faint enough that text over them stays crisp
-    for y in range(BAND_TOP):
-        for x in range(W):
-            if (x + y) % 7 < 2:
+    for y in range(band_top):
+        for x in range(sw):
+            if (x + y) * 96 // DPI % 7 < 2:
                 r, g, b = px[x, y]
                 px[x, y] = (r - 5, g - 4, b - 3)
     d = ImageDraw.Draw(img)
-    band = vertical_gradient((W, H - BAND_TOP), BAND_HI, BAND_LO)
-    img.paste(band, (0, BAND_TOP))
+    band = vertical_gradient((sw, sh - band_top), BAND_HI, BAND_LO)
+    img.paste(band, (0, band_top))
     # a luminous seam between panel and band: cyan through violet to magenta
-    for x in range(W):
-        t = x / (W - 1)
+    for x in range(sw):
+        t = x / (sw - 1)
         c = mix(CYAN, VIOLET, t * 2) if t < 0.5 else mix(VIOLET, MAGENTA, t * 2 - 1)
-        d.point((x, BAND_TOP - 1), fill=c)
-        d.point((x, BAND_TOP - 2), fill=mix(c, px[x, BAND_TOP - 3], 0.6))
+        panel = px[x, sc(BAND_TOP - 2) - 1]
+        for y in range(sc(BAND_TOP - 1), band_top):
+            d.point((x, y), fill=c)
+        for y in range(sc(BAND_TOP - 2), sc(BAND_TOP - 1)):
+            d.point((x, y), fill=mix(c, panel, 0.6))
     # frame: dark outer line, light inner line on the panel
-    d.rectangle([0, 0, W - 1, H - 1], outline=INK)
-    d.line([(1, 1), (W - 2, 1)], fill=(252, 253, 255))
-    d.line([(1, 1), (1, BAND_TOP - 3)], fill=(252, 253, 255))
-    d.line([(W - 2, 1), (W - 2, BAND_TOP - 3)], fill=(214, 220, 232))
+    fill_edges(d, 0, 0, sw, sc(1), INK)
+    fill_edges(d, 0, sc(H - 1), sw, sh, INK)
+    fill_edges(d, 0, 0, sc(1), sh, INK)
+    fill_edges(d, sc(W - 1), 0, sw, sh, INK)
+    fill_edges(d, sc(1), sc(1), sc(W - 1), sc(2), (252, 253, 255))
+    fill_edges(d, sc(1), sc(1), sc(2), sc(BAND_TOP - 2), (252, 253, 255))
+    fill_edges(d, sc(W - 2), sc(1), sc(W - 1), sc(BAND_TOP - 2), (214, 220, 232))
     return img
 
 
 def make_picture():
     """The vortex tile, with its soft drop shadow drawn onto a transparent layer."""
-    x0, y0, x1, y1 = TILE
+    x0, y0, x1, y1 = sc_box(TILE)
     tw, th = x1 - x0, y1 - y0
     ss = 2
     big = vortex_field((tw * ss, th * ss), (tw * ss * 0.5, th * ss * 0.47), th * ss * 0.50)
@@ -229,33 +269,39 @@ def make_picture():
 
 def make_background():
     img = make_panel()
-    x0, y0, x1, y1 = TILE
+    sw, sh = sc(W), sc(H)
+    tile = sc_box(TILE)
+    x0, y0, x1, y1 = tile
     # soft shadow under the tile
-    shadow = Image.new("L", (W, H), 0)
-    ImageDraw.Draw(shadow).rounded_rectangle([x0 + 1, y0 + 3, x1 + 1, y1 + 4], 12, fill=90)
-    shadow = shadow.filter(ImageFilter.GaussianBlur(4))
-    img.paste(Image.new("RGB", (W, H), (40, 46, 80)), (0, 0), shadow)
-    rounded_paste(img, make_picture(), TILE, 11)
+    shadow = Image.new("L", (sw, sh), 0)
+    ImageDraw.Draw(shadow).rounded_rectangle(
+        [sc(TILE[0] + 1), sc(TILE[1] + 3), sc(TILE[2] + 1), sc(TILE[3] + 4)], fs(12), fill=90)
+    shadow = shadow.filter(ImageFilter.GaussianBlur(fs(4)))
+    img.paste(Image.new("RGB", (sw, sh), (40, 46, 80)), (0, 0), shadow)
+    rounded_paste(img, make_picture(), tile, fs(11))
     d = ImageDraw.Draw(img)
     # a thin rim that catches the light
+    b1 = fs(1)
     rim = coverage((x1 - x0, y1 - y0), lambda dd, s: (
-        dd.rounded_rectangle([0, 0, (x1 - x0) * s - 1, (y1 - y0) * s - 1], 11 * s, fill=255),
-        dd.rounded_rectangle([s, s, (x1 - x0 - 1) * s - 1, (y1 - y0 - 1) * s - 1], 10 * s, fill=0)))
+        dd.rounded_rectangle([0, 0, (x1 - x0) * s - 1, (y1 - y0) * s - 1], fs(11) * s, fill=255),
+        dd.rounded_rectangle([b1 * s, b1 * s, (x1 - x0 - b1) * s - 1, (y1 - y0 - b1) * s - 1], fs(10) * s,
+                             fill=0)))
     img.paste(Image.new("RGB", rim.size, (96, 104, 170)), (x0, y0), rim)
     # caption in the tile, under the vortex
-    cap = font("DejaVuSans-Bold.ttf", 9)
+    cap = font("DejaVuSans-Bold.ttf", sc(9))
     text = "F I L T E R   P L U G - I N"
     l, t, r, b = text_box(d, text, cap)
-    draw_text_at(d, ((x0 + x1) // 2 - (r - l) // 2, y1 - 18), text, cap, (150, 160, 220))
+    draw_text_at(d, ((x0 + x1) // 2 - (r - l) // 2, y1 - sc(18)), text, cap, (150, 160, 220))
     # the product name beside the picture, under the link and above the check box
-    name = font("DejaVuSans-Bold.ttf", 31)
-    draw_text_at(d, (290, 45), "Lumivortex", name, INK)
+    name = font("DejaVuSans-Bold.ttf", sc(31))
+    draw_text_at(d, (sc(290), sc(45)), "Lumivortex", name, INK)
     # accent under the name
-    for x in range(290, 352):
-        t = (x - 290) / 61
-        d.line([(x, 78), (x, 79)], fill=mix(CYAN, VIOLET, t))
-    sub = font("DejaVuSans.ttf", 11)
-    draw_text_at(d, (358, 75), "Setup", sub, (96, 104, 136))
+    a0, a1 = sc(290), sc(352)
+    for x in range(a0, a1):
+        t = (x - a0) / (a1 - a0 - 1)
+        d.line([(x, sc(78)), (x, sc(80) - 1)], fill=mix(CYAN, VIOLET, t))
+    sub = font("DejaVuSans.ttf", sc(11))
+    draw_text_at(d, (sc(358), sc(75)), "Setup", sub, (96, 104, 136))
     return no_white(img)
 
 
@@ -266,47 +312,50 @@ def make_finish(bg):
     """The finish screen: a completion card in the place of the prompt and folder list.
     Pixels equal to the background become white, so the background (and the link,
     drawn before the picture) shows through them exactly."""
-    full = bg.crop((0, 0, W, FINISH_H))
+    full = bg.crop((0, 0, sc(W), sc(FINISH_H)))
     d = ImageDraw.Draw(full)
     card = (16, 230, 584, 284)
-    x0, y0, x1, y1 = card
+    x0, y0, x1, y1 = sc_box(card)
     # card: light, green-tinted, thin border, soft shadow
     shadow = Image.new("L", full.size, 0)
-    ImageDraw.Draw(shadow).rounded_rectangle([x0, y0 + 2, x1, y1 + 2], 8, fill=70)
-    shadow = shadow.filter(ImageFilter.GaussianBlur(3))
+    ImageDraw.Draw(shadow).rounded_rectangle([x0, sc(card[1] + 2), x1, sc(card[3] + 2)], fs(8), fill=70)
+    shadow = shadow.filter(ImageFilter.GaussianBlur(fs(3)))
     full.paste(Image.new("RGB", full.size, (60, 80, 110)), (0, 0), shadow)
     fill = vertical_gradient((x1 - x0, y1 - y0), (244, 252, 247), (226, 244, 233))
     body = coverage((x1 - x0, y1 - y0), lambda dd, s: dd.rounded_rectangle(
-        [0, 0, (x1 - x0) * s - 1, (y1 - y0) * s - 1], 8 * s, fill=255))
+        [0, 0, (x1 - x0) * s - 1, (y1 - y0) * s - 1], fs(8) * s, fill=255))
     full.paste(fill, (x0, y0), body)
+    b1 = fs(1)
     edge = coverage((x1 - x0, y1 - y0), lambda dd, s: (
-        dd.rounded_rectangle([0, 0, (x1 - x0) * s - 1, (y1 - y0) * s - 1], 8 * s, fill=255),
-        dd.rounded_rectangle([s, s, (x1 - x0 - 1) * s - 1, (y1 - y0 - 1) * s - 1], 7 * s, fill=0)))
+        dd.rounded_rectangle([0, 0, (x1 - x0) * s - 1, (y1 - y0) * s - 1], fs(8) * s, fill=255),
+        dd.rounded_rectangle([b1 * s, b1 * s, (x1 - x0 - b1) * s - 1, (y1 - y0 - b1) * s - 1], fs(7) * s,
+                             fill=0)))
     full.paste(Image.new("RGB", edge.size, (120, 190, 150)), (x0, y0), edge)
     # a green disc with a white tick
-    cx, cy, rad = x0 + 30, (y0 + y1) // 2, 17
-    disc_box = (cx - rad, cy - rad, cx + rad + 1, cy + rad + 1)
+    cx, cy, rad = card[0] + 30, (card[1] + card[3]) // 2, 17
+    disc_box = sc_box((cx - rad, cy - rad, cx + rad + 1, cy + rad + 1))
     dw = disc_box[2] - disc_box[0]
     disc_fill = vertical_gradient((dw, dw), (62, 190, 110), (28, 140, 76))
     disc = coverage((dw, dw), lambda dd, s: dd.ellipse([0, 0, dw * s - 1, dw * s - 1], fill=255))
     full.paste(disc_fill, disc_box[:2], disc)
     tick = coverage((dw, dw), lambda dd, s: dd.line(
-        [(9.5 * s, 18.5 * s), (15 * s, 24 * s), (25.5 * s, 12 * s)], fill=255, width=int(3.6 * s),
-        joint="curve"))
+        [(fs(9.5) * s, fs(18.5) * s), (fs(15) * s, fs(24) * s), (fs(25.5) * s, fs(12) * s)], fill=255,
+        width=int(fs(3.6) * s), joint="curve"))
     full.paste(Image.new("RGB", (dw, dw), NEAR_WHITE), disc_box[:2], tick)
     # the two texts
-    big = font("DejaVuSans-Bold.ttf", 21)
-    small = font("DejaVuSans.ttf", 13)
-    tx = x0 + 60
-    draw_text_at(d, (tx, y0 + 10), "Installation complete", big, (20, 84, 48))
-    draw_text_at(d, (tx, y0 + 36), "Please restart Image Editor", small, (40, 60, 70))
+    big = font("DejaVuSans-Bold.ttf", sc(21))
+    small = font("DejaVuSans.ttf", sc(13))
+    tx = sc(card[0] + 60)
+    draw_text_at(d, (tx, sc(card[1] + 10)), "Installation complete", big, (20, 84, 48))
+    draw_text_at(d, (tx, sc(card[1] + 36)), "Please restart Image Editor", small, (40, 60, 70))
     no_white(full)
     out = full.copy()
     po, pb = out.load(), bg.load()
-    for y in range(FINISH_H):
-        for x in range(W):
+    band = sc(BAND_TOP - 3)
+    for y in range(out.height):
+        for x in range(out.width):
             # the seam and the band stay the background's own
-            if po[x, y] == pb[x, y] or y >= BAND_TOP - 3:
+            if po[x, y] == pb[x, y] or y >= band:
                 po[x, y] = WHITE
     return out
 
@@ -326,9 +375,16 @@ def compose_over(bg_crop, face, mask):
     return out
 
 
+def scaled_place(pos, size):
+    """(left, top, width, height) at DPI of a picture at pos of size at 96, from its scaled edges."""
+    left, top = sc(pos[0]), sc(pos[1])
+    return left, top, sc(pos[0] + size[0]) - left, sc(pos[1] + size[1]) - top
+
+
 def make_button(bg, pos, size, caption, primary):
-    w, h = size
-    crop = bg.crop((pos[0], pos[1], pos[0] + w, pos[1] + h))
+    left, top, w, h = scaled_place(pos, size)
+    size = (w, h)
+    crop = bg.crop((left, top, left + w, top + h))
     if primary:
         face = vertical_gradient(size, (124, 118, 255), (70, 64, 214))
         border, highlight, text, shade = (40, 34, 140), (168, 164, 255), NEAR_WHITE, (36, 30, 120)
@@ -336,49 +392,53 @@ def make_button(bg, pos, size, caption, primary):
         face = vertical_gradient(size, (84, 92, 128), (54, 60, 90))
         border, highlight, text, shade = (18, 20, 40), (120, 128, 166), (232, 236, 246), (20, 22, 44)
     d = ImageDraw.Draw(face)
-    d.line([(2, 1), (w - 3, 1)], fill=highlight)
-    fnt = font("DejaVuSans-Bold.ttf", 10)
+    fill_edges(d, sc(2), sc(1), w - sc(2), sc(2), highlight)
+    fnt = font("DejaVuSans-Bold.ttf", sc(10))
     l, t, r, b = text_box(d, caption, fnt)
     # cap height centred; letters of the captions have no descenders
     tx = (w - (r - l)) // 2
     ty = (h - (b - t)) // 2
     draw_text_at(d, (tx, ty + 1), caption, fnt, shade)
     draw_text_at(d, (tx, ty), caption, fnt, text)
-    mask = coverage(size, lambda dd, s: dd.rounded_rectangle([0, 0, w * s - 1, h * s - 1], 4 * s, fill=255))
+    mask = coverage(size, lambda dd, s: dd.rounded_rectangle([0, 0, w * s - 1, h * s - 1], fs(4) * s, fill=255))
+    b1 = fs(1)
     ring = coverage(size, lambda dd, s: (
-        dd.rounded_rectangle([0, 0, w * s - 1, h * s - 1], 4 * s, fill=255),
-        dd.rounded_rectangle([s, s, (w - 1) * s - 1, (h - 1) * s - 1], 3 * s, fill=0)))
+        dd.rounded_rectangle([0, 0, w * s - 1, h * s - 1], fs(4) * s, fill=255),
+        dd.rounded_rectangle([b1 * s, b1 * s, (w - b1) * s - 1, (h - b1) * s - 1], fs(3) * s, fill=0)))
     face.paste(Image.new("RGB", size, border), (0, 0), ring)
     return compose_over(crop, face, mask)
 
 
 def make_badge(bg, pos, caption):
-    w, h = 20, 19
-    crop = bg.crop((pos[0], pos[1], pos[0] + w, pos[1] + h))
+    left, top, w, h = scaled_place(pos, (20, 19))
+    crop = bg.crop((left, top, left + w, top + h))
     # the badge is a 20 x 16 chip centred in its 19 rows
-    y0, y1 = 1.5, 17.5
+    y0, y1 = fs(1.5), fs(17.5)
     face = vertical_gradient((w, h), (58, 120, 226), (34, 80, 186))
     d = ImageDraw.Draw(face)
-    fnt = font("DejaVuSans-Bold.ttf", 10)
+    fnt = font("DejaVuSans-Bold.ttf", sc(10))
     l, t, r, b = text_box(d, caption, fnt)
     draw_text_at(d, ((w - (r - l)) // 2, (h - (b - t)) // 2), caption, fnt, NEAR_WHITE)
     mask = coverage((w, h), lambda dd, s: dd.rounded_rectangle(
-        [0, y0 * s, w * s - 1, y1 * s - 1], 4 * s, fill=255))
+        [0, y0 * s, w * s - 1, y1 * s - 1], fs(4) * s, fill=255))
     return compose_over(crop, face, mask)
 
 
 def make_checkbox(bg):
     """Four 13 x 13 frames: unticked, unticked pressed, ticked, ticked pressed."""
-    n = 13
-    crop = bg.crop((POS_CHECKBOX[0], POS_CHECKBOX[1], POS_CHECKBOX[0] + n, POS_CHECKBOX[1] + n))
+    # frames are square (the toolkit takes the strip's height as a frame's width)
+    n = sc(13)
+    x, y = sc(POS_CHECKBOX[0]), sc(POS_CHECKBOX[1])
+    crop = bg.crop((x, y, x + n, y + n))
     strip = Image.new("RGB", (4 * n, n), WHITE)
-    box = coverage((n, n), lambda d, s: d.rounded_rectangle([0, 0, n * s - 1, n * s - 1], 2.5 * s, fill=255))
+    b1 = fs(1)
+    box = coverage((n, n), lambda d, s: d.rounded_rectangle([0, 0, n * s - 1, n * s - 1], fs(2.5) * s, fill=255))
     ring = coverage((n, n), lambda d, s: (
-        d.rounded_rectangle([0, 0, n * s - 1, n * s - 1], 2.5 * s, fill=255),
-        d.rounded_rectangle([s, s, (n - 1) * s - 1, (n - 1) * s - 1], 1.6 * s, fill=0)))
+        d.rounded_rectangle([0, 0, n * s - 1, n * s - 1], fs(2.5) * s, fill=255),
+        d.rounded_rectangle([b1 * s, b1 * s, (n - b1) * s - 1, (n - b1) * s - 1], fs(1.6) * s, fill=0)))
     tick = coverage((n, n), lambda d, s: d.line(
-        [(2.7 * s, 6.6 * s), (5.3 * s, 9.4 * s), (10.4 * s, 3.3 * s)], fill=255, width=int(2.4 * s),
-        joint="curve"))
+        [(fs(2.7) * s, fs(6.6) * s), (fs(5.3) * s, fs(9.4) * s), (fs(10.4) * s, fs(3.3) * s)], fill=255,
+        width=int(fs(2.4) * s), joint="curve"))
     for i in range(4):
         pressed = i % 2 == 1
         ticked = i >= 2
@@ -418,9 +478,22 @@ def rgba_to_dib(img):
     return header + bytes(xor) + bytes(andm)
 
 
+def png_bytes(img):
+    """img as a PNG file, written without time stamps or text, so the bytes repeat."""
+    out = io.BytesIO()
+    img.save(out, "PNG", optimize=True)
+    return out.getvalue()
+
+
+# Icon entries this large are stored as PNG (Windows reads them so since Vista); smaller ones
+# as 32-bit bitmaps with an AND mask, which every reader of icons takes.
+ICON_PNG_FROM = 64
+
+
 def icon_file(entries, kind):
     """An .ico (kind 1) or .cur (kind 2) file; entries are (RGBA image, hotspot or None)."""
-    blobs = [rgba_to_dib(img) for img, _ in entries]
+    blobs = [png_bytes(img) if img.width >= ICON_PNG_FROM and kind == 1 else rgba_to_dib(img)
+             for img, _ in entries]
     out = struct.pack("<HHH", 0, kind, len(entries))
     offset = 6 + 16 * len(entries)
     for (img, hot), blob in zip(entries, blobs):
@@ -437,10 +510,12 @@ def icon_file(entries, kind):
 def make_hand():
     """The pointing hand: white with a dark outline, index finger up. Hotspot at its tip."""
     ss = 8
-    size = 32
+    size = sc(32)
+    k = fs(1)
 
     def shape(d, s, grow):
         g = grow * s
+        s = s * k  # the shape's coordinates are at 96 DPI
 
         def rr(x0, y0, x1, y1, r):
             d.rounded_rectangle([x0 * s - g, y0 * s - g, x1 * s + g, y1 * s + g], r * s + g, fill=255)
@@ -457,15 +532,16 @@ def make_hand():
         d.ellipse([3.8 * s - g, 15.3 * s - g, 7.6 * s + g, 19.2 * s + g], fill=255)
 
     big_out = Image.new("L", (size * ss, size * ss), 0)
-    shape(ImageDraw.Draw(big_out), ss, 1.1)
+    shape(ImageDraw.Draw(big_out), ss, fs(1.1))
     big_in = Image.new("L", (size * ss, size * ss), 0)
     shape(ImageDraw.Draw(big_in), ss, 0)
     # creases between the fingers and at the thumb, in outline colour
     dcr = ImageDraw.Draw(big_in)
+    u = ss * k
     for x0, y0, y1 in ((13.5, 9.0, 13.5), (17.5, 10.0, 14.5), (21.5, 11.5, 16.0)):
-        dcr.line([(x0 * ss, y0 * ss), (x0 * ss, y1 * ss)], fill=0, width=ss)
-    dcr.line([(7.0 * ss, 19.0 * ss), (10.6 * ss, 21.6 * ss)], fill=0, width=ss)
-    dcr.line([(12 * ss, 26.2 * ss), (23 * ss, 26.2 * ss)], fill=0, width=ss)
+        dcr.line([(x0 * u, y0 * u), (x0 * u, y1 * u)], fill=0, width=int(u))
+    dcr.line([(7.0 * u, 19.0 * u), (10.6 * u, 21.6 * u)], fill=0, width=int(u))
+    dcr.line([(12 * u, 26.2 * u), (23 * u, 26.2 * u)], fill=0, width=int(u))
     alpha = big_out.resize((size, size), Image.BOX)
     white = big_in.resize((size, size), Image.BOX)
     img = Image.new("RGBA", (size, size), (0, 0, 0, 0))
@@ -478,7 +554,7 @@ def make_hand():
             # colour over the outline: white where the hand's inside covers the pixel
             v = min(255, int(round(255 * pw[x, y] / a)))
             pi[x, y] = (v, v, v, a)
-    return img, (11, 1)
+    return img, (sc(11), sc(1))
 
 
 def make_icon_image(size):
@@ -796,7 +872,7 @@ def unrle8(data, w, h):
     return [v for r in reversed(rows) for v in r]
 
 
-def save_art(img, name, transparent):
+def save_art(img, name, transparent, folder=OUT):
     """Writes img as the smallest BMP that shows it: 24-bit, 8-bit, or 8-bit run-length encoded
     (BI_RLE8), exact when it has 256 colours or fewer (see to_palette otherwise). Every encoding
     is decoded again and checked. Returns the picture as the installer shows it."""
@@ -808,7 +884,7 @@ def save_art(img, name, transparent):
     if len(set(img.getdata())) <= 256:
         files.append(bmp_file(w, h, 24, 0, [], rows_24(img)))
     data = min(files, key=len)
-    with open(os.path.join(OUT, name), "wb") as f:
+    with open(os.path.join(folder, name), "wb") as f:
         f.write(data)
     shown = Image.new("RGB", img.size)
     shown.putdata([palette[i] for i in indices])
@@ -819,36 +895,199 @@ def save_art(img, name, transparent):
     return shown
 
 
-# ---------------------------------------------------------------- main
+# ---------------------------------------------------------------- JPEG backgrounds
+
+# The background of every set above 100 % is stored as a JPEG (an RLE8 bitmap of it would be
+# 4 to 9 times the bytes): quality and full-resolution colour (4:4:4, no chroma subsampling,
+# so the decoder has nothing to interpolate). The installer decodes it with the Windows
+# Imaging Component; the other pictures of the set are composed over the background as that
+# decoder shows it (decode_like_wic), so their edges meet it exactly.
+JPEG_QUALITY = 88
 
 
-def main():
-    args = sys.argv[1:]
-    preview_dir = None
-    if args[:1] == ["--preview"]:
-        preview_dir = args[1] if len(args) > 1 else "/tmp"
-    elif args:
-        sys.exit(__doc__)
-    os.makedirs(OUT, exist_ok=True)
+def decode_like_wic(data):
+    """The RGB picture of JPEG data as Wine's Windows Imaging Component decodes it: libjpeg's
+    integer IDCT (as Pillow's) and libjpeg 9's YCbCr to RGB conversion, whose green factors
+    (0.344136286, 0.714136286) round a level differently from the older ones Pillow uses."""
+    img = Image.open(io.BytesIO(data))
+    img.draft("YCbCr", img.size)  # the planes as decoded, before any colour conversion
+    assert img.mode == "YCbCr"
+    y, cb, cr = (list(c.getdata()) for c in img.split())
+    bits, half = 16, 1 << 15
+
+    def fix(v):
+        return int(v * (1 << bits) + 0.5)
+
+    r_of = [(fix(1.402) * (i - 128) + half) >> bits for i in range(256)]
+    b_of = [(fix(1.772) * (i - 128) + half) >> bits for i in range(256)]
+    g_cr = [-fix(0.714136286) * (i - 128) for i in range(256)]
+    g_cb = [-fix(0.344136286) * (i - 128) + half for i in range(256)]
+    clamp = [min(255, max(0, v)) for v in range(-512, 768)]
+    out = [(clamp[Y + r_of[R] + 512], clamp[Y + ((g_cb[B] + g_cr[R]) >> bits) + 512], clamp[Y + b_of[B] + 512])
+           for Y, B, R in zip(y, cb, cr)]
+    shown = Image.new("RGB", img.size)
+    shown.putdata(out)
+    return shown
+
+
+def save_jpeg(img, path):
+    """Writes img as the set's JPEG background; returns the picture as the installer shows it."""
+    out = io.BytesIO()
+    img.save(out, "JPEG", quality=JPEG_QUALITY, subsampling=0, optimize=True)
+    data = out.getvalue()
+    with open(path, "wb") as f:
+        f.write(data)
+    return decode_like_wic(data)
+
+
+def save_png(img, path):
+    """Writes img as an 8-bit palette PNG (the palette as save_art fits it), lossless for what the
+    palette shows; returns the picture as the installer shows it. For the finish picture of the
+    larger sets: mostly transparent white, which deflate packs far better than RLE8 runs."""
+    palette, indices = to_palette(img)
+    pic = Image.new("P", img.size)
+    pic.putpalette([v for c in palette for v in c])
+    pic.putdata(indices)
+    with open(path, "wb") as f:
+        f.write(png_bytes(pic))
+    shown = Image.new("RGB", img.size)
+    shown.putdata([palette[i] for i in indices])
+    for a, b in zip(img.getdata(), shown.getdata()):
+        assert (a == WHITE) == (b == WHITE), path  # transparent stays transparent
+    return shown
+
+
+# ---------------------------------------------------------------- sets and previews
+
+
+def set_folder(dpi):
+    """Where the set for dpi lives: res/art itself for 100 %, res/art/<percent> for the others."""
+    return OUT if dpi == 96 else os.path.join(OUT, str(dpi * 100 // 96))
+
+
+ELEMENTS = (  # name, drawn where (at 96 DPI), the installer's resource id at 100 %
+    ("cancel.bmp", POS_CANCEL, 203),
+    ("install.bmp", POS_INSTALL, 219),
+    ("finish_button.bmp", POS_FINISH, 220),
+    ("badge32.bmp", POS_BADGE32, 224),
+    ("badge64.bmp", POS_BADGE64, 225),
+    ("checkbox.bmp", POS_CHECKBOX, 128),
+)
+
+
+def make_set(dpi):
+    """Draws every picture of the set for dpi into its folder; returns them as the installer shows them."""
+    global DPI
+    DPI = dpi
+    folder = set_folder(dpi)
+    os.makedirs(folder, exist_ok=True)
     # The other pictures are composed over the background as it is shown, after its palette.
-    bg = save_art(make_background(), "background.bmp", False)
+    if dpi == 96:
+        bg = save_art(make_background(), "background.bmp", False)
+    else:
+        bg = save_jpeg(make_background(), os.path.join(folder, "background.jpg"))
     art = {"background.bmp": bg}
+    if dpi == 96:
+        art["finish.bmp"] = save_art(make_finish(bg), "finish.bmp", True, folder)
+    else:
+        art["finish.bmp"] = save_png(make_finish(bg), os.path.join(folder, "finish.png"))
     for name, img in (
-            ("finish.bmp", make_finish(bg)),
             ("cancel.bmp", make_button(bg, POS_CANCEL, (58, 19), "CANCEL", False)),
             ("install.bmp", make_button(bg, POS_INSTALL, (60, 19), "INSTALL", True)),
             ("finish_button.bmp", make_button(bg, POS_FINISH, (60, 19), "FINISH", True)),
             ("badge32.bmp", make_badge(bg, POS_BADGE32, "32")),
             ("badge64.bmp", make_badge(bg, POS_BADGE64, "64")),
             ("checkbox.bmp", make_checkbox(bg))):
-        art[name] = save_art(img, name, True)
+        art[name] = save_art(img, name, True, folder)
     hand, hot = make_hand()
-    with open(os.path.join(OUT, "hand.cur"), "wb") as f:
+    with open(os.path.join(folder, "hand.cur"), "wb") as f:
         f.write(icon_file([(hand, hot)], 2))
+    return art
+
+
+def load_set(dpi):
+    """The committed set for dpi, as the installer shows it."""
+    folder = set_folder(dpi)
+    if dpi == 96:
+        bg = Image.open(os.path.join(folder, "background.bmp")).convert("RGB")
+    else:
+        with open(os.path.join(folder, "background.jpg"), "rb") as f:
+            bg = decode_like_wic(f.read())
+    art = {"background.bmp": bg}
+    finish = "finish.bmp" if dpi == 96 else "finish.png"
+    art["finish.bmp"] = Image.open(os.path.join(folder, finish)).convert("RGB")
+    for name in tuple(e[0] for e in ELEMENTS):
+        art[name] = Image.open(os.path.join(folder, name)).convert("RGB")
+    return art
+
+
+def over(dst, elem, pos):
+    """elem onto dst at pos, white transparent."""
+    pe, pd = elem.load(), dst.load()
+    for y in range(elem.height):
+        for x in range(elem.width):
+            if pe[x, y] != WHITE:
+                pd[pos[0] + x, pos[1] + y] = pe[x, y]
+
+
+def compose(art, dpi, out_dir):
+    """The screens of the set for dpi as the installer composes them from its pictures, without
+    the text Windows draws (prompt, list, check box label, link, hint line): references for the
+    end-to-end tests, which compare every other pixel. choose-<dpi>.bmp shows both badges,
+    choose32-<dpi>.bmp only the 32-bit one (32-bit Windows), finish-<dpi>.bmp the finish screen,
+    background-<dpi>.bmp the background alone (where hidden elements leave it)."""
+    global DPI
+    DPI = dpi
+    bg = art["background.bmp"]
+
+    def at(pos):
+        return sc(pos[0]), sc(pos[1])
+
+    base = bg.copy()
+    over(base, art["cancel.bmp"], at(POS_CANCEL))
+    over(base, art["install.bmp"], at(POS_INSTALL))
+    box = art["checkbox.bmp"]
+    n = box.height
+    over(base, box.crop((2 * n, 0, 3 * n, n)), at(POS_CHECKBOX))  # ticked
+    choose32 = base.copy()
+    over(choose32, art["badge32.bmp"], at(POS_BADGE32))
+    choose = choose32.copy()
+    over(choose, art["badge64.bmp"], at(POS_BADGE64))
+    finish = bg.copy()
+    over(finish, art["finish_button.bmp"], at(POS_FINISH))
+    over(finish, art["finish.bmp"], (0, 0))
+    for name, img in (("choose", choose), ("choose32", choose32), ("finish", finish), ("background", bg)):
+        img.save(os.path.join(out_dir, "%s-%d.bmp" % (name, dpi)))
+
+
+# ---------------------------------------------------------------- main
+
+
+def main():
+    args = sys.argv[1:]
+    preview_dir = None
+    if args[:1] == ["--compose"] and len(args) == 2:
+        # Fast: reads the committed sets, draws nothing anew.
+        os.makedirs(args[1], exist_ok=True)
+        for dpi in SETS:
+            compose(load_set(dpi), dpi, args[1])
+        return
+    if args[:1] == ["--preview"]:
+        preview_dir = args[1] if len(args) > 1 else "/tmp"
+    elif args:
+        sys.exit(__doc__)
+    os.makedirs(OUT, exist_ok=True)
+    sets = {dpi: make_set(dpi) for dpi in SETS}
+    global DPI
+    DPI = 96
+    # The sizes Explorer, the taskbar, Alt+Tab and Apps & Features ask for at 100 % to 300 %.
+    sizes = (32, 16, 20, 24, 40, 48, 64, 256)
     with open(os.path.join(OUT, "lumivortex.ico"), "wb") as f:
-        f.write(icon_file([(make_icon_image(32), None), (make_icon_image(16), None)], 1))
+        f.write(icon_file([(make_icon_image(n), None) for n in sizes], 1))
     if preview_dir:
-        preview(art, preview_dir)
+        preview(sets[96], preview_dir)
+        for dpi in SETS:
+            compose(sets[dpi], dpi, preview_dir)
 
 
 if __name__ == "__main__":

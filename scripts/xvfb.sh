@@ -4,7 +4,8 @@ if [ -z "${DISPLAY:-}" ]; then
   for n in $(seq 90 120); do
     [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] || break
   done
-  Xvfb :$n -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  # 1920 x 1200: room for the window at 300 % (1800 x 960) in the display-scaling tests.
+  Xvfb :$n -screen 0 1920x1200x24 -nolisten tcp >/dev/null 2>&1 &
   LV_XVFB_PID=$!
   export DISPLAY=:$n
   for _ in $(seq 1 50); do

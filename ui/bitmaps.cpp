@@ -1,5 +1,9 @@
 #include "ui/bitmaps.h"
 
+#include <new>
+
+#include "ui/picture.h"
+
 BitmapCacheTable BitmapCache;
 
 enum { TransparentColor = 0xFFFFFF };
@@ -42,20 +46,41 @@ static HBITMAP MakeBlankBitmap(int width, int height, HDC reference)
     return blank;
 }
 
+int ShareCachedBitmap(UINT key, JBitmap *bitmap)
+{
+    int slot = FindSharedSlot(key);
+    if (slot < 0)
+        return 0;
+    bitmap->memDC = BitmapCache.memDC[slot];
+    bitmap->bitmap = BitmapCache.bitmap[slot];
+    bitmap->width = BitmapCache.width[slot];
+    bitmap->height = BitmapCache.height[slot];
+    BitmapCache.count[slot]++;
+    return 1;
+}
+
+void CacheBitmap(UINT key, const JBitmap *bitmap)
+{
+    int slot = FindFreeSlot();
+    if (slot < 0) // with all slots in use the record keeps its handles alone
+        return;
+    BitmapCache.id[slot] = key;
+    BitmapCache.count[slot] = 1;
+    BitmapCache.memDC[slot] = bitmap->memDC;
+    BitmapCache.bitmap[slot] = bitmap->bitmap;
+    BitmapCache.width[slot] = bitmap->width;
+    BitmapCache.height[slot] = bitmap->height;
+}
+
 int AcquireBitmap(UINT id, JBitmap *bitmap, HINSTANCE module, HDC reference)
 {
-    int slot = FindSharedSlot(id);
-    if (slot >= 0) {
-        bitmap->memDC = BitmapCache.memDC[slot];
-        bitmap->bitmap = BitmapCache.bitmap[slot];
-        bitmap->width = BitmapCache.width[slot];
-        bitmap->height = BitmapCache.height[slot];
-        BitmapCache.count[slot]++;
+    if (ShareCachedBitmap(id, bitmap))
         return 0;
-    }
 
     bitmap->bitmap = LoadBitmapA(module, MAKEINTRESOURCEA(id & 0xFFFF));
     bitmap->memDC = CreateCompatibleDC(reference);
+    int width = 0, height = 0;
+    HBITMAP picture = bitmap->bitmap ? NULL : LoadCompressedPicture(module, id & 0xFFFF, &width, &height);
     if (bitmap->bitmap) {
         SelectObject(bitmap->memDC, bitmap->bitmap);
         BITMAP info;
@@ -63,6 +88,11 @@ int AcquireBitmap(UINT id, JBitmap *bitmap, HINSTANCE module, HDC reference)
         GetObjectA(bitmap->bitmap, sizeof info, &info);
         bitmap->width = info.bmWidth;
         bitmap->height = info.bmHeight;
+    } else if (picture) {
+        bitmap->bitmap = picture;
+        SelectObject(bitmap->memDC, picture);
+        bitmap->width = width;
+        bitmap->height = height;
     } else {
         bitmap->width = id & 0x3FF;
         bitmap->height = (id >> 16) & 0x3FF;
@@ -71,16 +101,128 @@ int AcquireBitmap(UINT id, JBitmap *bitmap, HINSTANCE module, HDC reference)
             SelectObject(bitmap->memDC, bitmap->bitmap);
     }
 
-    slot = FindFreeSlot();
-    if (slot >= 0) { // with all slots in use the record keeps its handles alone
-        BitmapCache.id[slot] = id;
-        BitmapCache.count[slot] = 1;
-        BitmapCache.memDC[slot] = bitmap->memDC;
-        BitmapCache.bitmap[slot] = bitmap->bitmap;
-        BitmapCache.width[slot] = bitmap->width;
-        BitmapCache.height[slot] = bitmap->height;
-    }
+    CacheBitmap(id, bitmap);
     return 1;
+}
+
+// A top-down 32-bit DIB section and its pixels; NULL on failure.
+static HBITMAP MakeDib32(int width, int height, DWORD **pixels)
+{
+    BITMAPINFO info;
+    ZeroMemory(&info, sizeof info);
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void *bits = 0;
+    HBITMAP dib = CreateDIBSection(NULL, &info, DIB_RGB_COLORS, &bits, NULL, 0);
+    *pixels = (DWORD *)bits;
+    return dib;
+}
+
+// Where target column (or row) t of a reduction from source to target pixels starts in the
+// source, in source pixels times target: tiles of tileSource source pixels become tiles of
+// tileTarget, so frames of a strip stay frames.
+static long long SourceEdge(int t, int tileSource, int tileTarget)
+{
+    const int tile = t / tileTarget, offset = t % tileTarget;
+    return (long long)tile * tileSource * tileTarget + (long long)offset * tileSource;
+}
+
+// Sums of one target pixel's area: weight of opaque source pixels, their weighted colour, all weight.
+struct AreaSum {
+    float opaque, r, g, b, all;
+};
+
+int ReduceBitmap(const JBitmap *source, JBitmap *target, int num, int den, HDC reference)
+{
+    ZeroMemory(target, sizeof *target);
+    if (!source->memDC || source->width <= 0 || source->height <= 0 || num <= 0 || num > den)
+        return 0;
+    const int sw = source->width, sh = source->height;
+    // A strip of square frames (a selector's) is reduced frame by frame, so frames stay square.
+    const int th = MulDiv(sh, num, den) > 0 ? MulDiv(sh, num, den) : 1;
+    const bool strip = sw % sh == 0;
+    const int tw = strip ? sw / sh * th : (MulDiv(sw, num, den) > 0 ? MulDiv(sw, num, den) : 1);
+    const int tileSW = strip ? sh : sw, tileTW = strip ? th : tw;
+    DWORD *in = 0, *out = 0;
+    HBITMAP copy = MakeDib32(sw, sh, &in);
+    HDC copyDC = copy ? CreateCompatibleDC(reference) : NULL;
+    HBITMAP reduced = MakeDib32(tw, th, &out);
+    AreaSum *rows = new (std::nothrow) AreaSum[(size_t)tw * sh];
+    int done = 0;
+    if (copy && copyDC && reduced && rows) {
+        HGDIOBJ old = SelectObject(copyDC, copy);
+        BitBlt(copyDC, 0, 0, sw, sh, source->memDC, 0, 0, SRCCOPY);
+        GdiFlush();
+        // Across: each target column takes its share of each source column it overlaps
+        // (coordinates in source pixels times the target width, so all is integer until the weights).
+        for (int x = 0; x < tw; x++) {
+            const long long from = SourceEdge(x, tileSW, tileTW), to = from + tileSW;
+            for (int y = 0; y < sh; y++) {
+                AreaSum s = {0, 0, 0, 0, 0};
+                for (long long c = from / tileTW; c * tileTW < to; c++) {
+                    const long long lo = c * tileTW > from ? c * tileTW : from;
+                    const long long hi = (c + 1) * tileTW < to ? (c + 1) * tileTW : to;
+                    const float w = (float)(hi - lo);
+                    const DWORD p = in[(size_t)y * sw + c] & 0xFFFFFF;
+                    s.all += w;
+                    if (p != TransparentColor) {
+                        s.opaque += w;
+                        s.r += w * ((p >> 16) & 0xFF);
+                        s.g += w * ((p >> 8) & 0xFF);
+                        s.b += w * (p & 0xFF);
+                    }
+                }
+                rows[(size_t)y * tw + x] = s;
+            }
+        }
+        // Down, the same; a pixel is opaque when at least half its area is, in the opaque pixels' colour.
+        for (int y = 0; y < th; y++) {
+            const long long from = (long long)y * sh, to = from + sh; // rows times the target height
+            for (int x = 0; x < tw; x++) {
+                AreaSum s = {0, 0, 0, 0, 0};
+                for (long long r = from / th; r * th < to; r++) {
+                    const long long lo = r * th > from ? r * th : from;
+                    const long long hi = (r + 1) * th < to ? (r + 1) * th : to;
+                    const float w = (float)(hi - lo);
+                    const AreaSum &a = rows[(size_t)r * tw + x];
+                    s.opaque += w * a.opaque;
+                    s.all += w * a.all;
+                    s.r += w * a.r;
+                    s.g += w * a.g;
+                    s.b += w * a.b;
+                }
+                DWORD p = TransparentColor;
+                if (s.opaque * 2 >= s.all && s.opaque > 0) {
+                    p = ((DWORD)(s.r / s.opaque + 0.5f) << 16) | ((DWORD)(s.g / s.opaque + 0.5f) << 8) |
+                        (DWORD)(s.b / s.opaque + 0.5f);
+                    if (p == TransparentColor) // an opaque pixel may not turn transparent
+                        p = 0xFEFEFE;
+                }
+                out[(size_t)y * tw + x] = p;
+            }
+        }
+        GdiFlush();
+        SelectObject(copyDC, old);
+        target->bitmap = reduced;
+        target->memDC = CreateCompatibleDC(reference);
+        SelectObject(target->memDC, reduced);
+        target->width = tw;
+        target->height = th;
+        reduced = NULL;
+        done = 1;
+    }
+    delete[] rows;
+    if (copyDC)
+        DeleteDC(copyDC);
+    if (copy)
+        DeleteObject(copy);
+    if (reduced)
+        DeleteObject(reduced);
+    return done;
 }
 
 void ReleaseBitmap(JBitmap *bitmap)

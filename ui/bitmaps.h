@@ -25,11 +25,23 @@ struct BitmapCacheTable {
 
 extern BitmapCacheTable BitmapCache; // all slots free at start; filled by AcquireBitmap, emptied by ReleaseBitmap
 
-// Fills bitmap with the bitmap resource id & 0xFFFF of module, shared through the cache;
-// an id naming no resource gives a blank (id & 0x3FF) x ((id >> 16) & 0x3FF) bitmap.
+// Fills bitmap with the bitmap resource id & 0xFFFF of module, shared through the cache; without
+// one, with the compressed picture (PNG, JPEG) of that RCDATA id (ui/picture.h); an id naming neither gives a blank (id & 0x3FF) x ((id >> 16) & 0x3FF) bitmap.
 // reference (NULL = the screen) is the DC the memory DC and a blank bitmap are made compatible with.
 // Returns 0 when an existing slot was shared, 1 when the bitmap was loaded or made now.
 int AcquireBitmap(UINT id, JBitmap *bitmap, HINSTANCE module, HDC reference);
+
+// Fills bitmap from the cache slot of key and counts the new user; 0 when no slot holds key.
+int ShareCachedBitmap(UINT key, JBitmap *bitmap);
+
+// Gives bitmap's handles a free cache slot under key (its one user); nothing when all are in use.
+void CacheBitmap(UINT key, const JBitmap *bitmap);
+
+// Fills target with source reduced to num/den of its size (0 < num <= den; a strip of square frames
+// frame by frame): each pixel the average of its area, white (transparent) source pixels left out of
+// the colour, and white where less than half its area is opaque. Its own handles, in no cache slot;
+// memory DC compatible with reference. 1 when made, else 0 (target zeroed).
+int ReduceBitmap(const JBitmap *source, JBitmap *target, int num, int den, HDC reference);
 
 // Drops the record's reference to its slot (found by memory DC); the last one deletes DC and bitmap.
 void ReleaseBitmap(JBitmap *bitmap);

@@ -18,6 +18,20 @@ JButton::JButton(JCanvas *canvas, const char *hint, RECT position, UINT normalId
         this->labelRect.right = this->labelRect.left + labelRect->right;
         this->labelRect.bottom = this->labelRect.top + labelRect->bottom;
     }
+    normalImage = NULL;
+    pressedImage = NULL;
+    Place(position, normalId, pressedId);
+    pressState = 0;
+    transparent = 0;
+    this->commandId = commandId;
+    accRole = commandId ? ROLE_SYSTEM_PUSHBUTTON : ROLE_SYSTEM_GRAPHIC;
+    tabStop = commandId != 0;
+}
+
+void JButton::Place(RECT position, UINT normalId, UINT pressedId)
+{
+    ReleaseElementImage(pressedImage);
+    ReleaseElementImage(normalImage);
     rect = position;
     normalImage = AcquireElementImage(canvas, normalId);
     pressedImage = AcquireElementImage(canvas, pressedId);
@@ -27,17 +41,12 @@ JButton::JButton(JCanvas *canvas, const char *hint, RECT position, UINT normalId
         rect.right = imageX + normalImage->width;
         rect.bottom = imageY + normalImage->height;
     }
-    pressState = 0;
-    transparent = 0;
     pressOffset = 0;
-    if (normalId == pressedId) { // room for the face moved one pixel down and right
-        rect.right++;
-        rect.bottom++;
-        pressOffset = 1;
+    if (normalId == pressedId) { // room for the face moved one pixel (at 96 DPI) down and right
+        pressOffset = ScaleToDpi(1, canvas->dpi);
+        rect.right += pressOffset;
+        rect.bottom += pressOffset;
     }
-    this->commandId = commandId;
-    accRole = commandId ? ROLE_SYSTEM_PUSHBUTTON : ROLE_SYSTEM_GRAPHIC;
-    tabStop = commandId != 0;
 }
 
 void JButton::AccName(char *name, int cchName)

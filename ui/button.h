@@ -22,6 +22,10 @@ public:
     void Bounds(RECT *area);                // rect
     int Activate(HWND window);              // posts commandId, as a click does
 
+    // Moves the face to position's corner with the pictures normalId and pressedId (the old ones
+    // released; 0 = none): what construction does, for another scale. The label stays where it is.
+    void Place(RECT position, UINT normalId, UINT pressedId);
+
     // Strictly inside rect: left < x < right and top < y < bottom.
     int HitTest(LPARAM lParam) const;
     // Pressed (non-zero) or normal look onto the canvas's held window DC, composed in the back buffer.
@@ -37,5 +41,6 @@ public:
     char label[ButtonLabelSize]; // optional text; empty = none
     RECT labelRect;        // the label's area in window coordinates
     int transparent;       // draw the normal image straight onto the target, white skipped; set by the owner
-    int pressOffset;       // 1 when both ids are equal: the pressed look is the image moved by (1, 1)
+    int pressOffset;       // when both ids are equal, the pressed look is the image moved down and right by
+                           // one pixel at 96 DPI (scaled to the canvas's); else 0
 };

@@ -9,6 +9,7 @@ JPainter *MainPainter;
 HFONT NormalFont;
 HFONT UnderlinedFont;
 HCURSOR HandCursor;
+static int HandCursorLoaded; // 1 when HandCursor came from LoadImageA, so it is ours to destroy
 int TextLeft = 4;
 COLORREF HintColor;
 
@@ -31,8 +32,50 @@ JPainter *InitPainter(JPainter *painter, JCanvas *canvas, HINSTANCE module)
     canvas->focus = NULL;
     canvas->hintOwner = NULL;
     canvas->focusCues = 0;
+    canvas->dpi = 96;
+    canvas->artDpi = 96;
     painter->backBitmap = NULL;
     return painter;
+}
+
+int ScaleToDpi(int value, int dpi)
+{
+    return MulDiv(value, dpi, 96);
+}
+
+void AcquireCanvasBitmap(JCanvas *canvas, UINT id, JBitmap *bitmap, HDC reference)
+{
+    if (canvas->artDpi <= canvas->dpi) {
+        AcquireBitmap(id, bitmap, canvas->module, reference);
+        return;
+    }
+    // Resource ids have 16 bits; the DPI above them, and the top bit, keep reduced pictures apart.
+    const UINT key = 0x80000000u | ((UINT)(canvas->dpi & 0x3FFF) << 16) | (id & 0xFFFF);
+    if (ShareCachedBitmap(key, bitmap))
+        return;
+    JBitmap drawn;
+    AcquireBitmap(id, &drawn, canvas->module, reference);
+    if (ReduceBitmap(&drawn, bitmap, canvas->dpi, canvas->artDpi, reference)) {
+        ReleaseBitmap(&drawn);
+        CacheBitmap(key, bitmap);
+    } else {
+        *bitmap = drawn; // unreduced rather than none
+    }
+}
+
+// The hand cursor for the canvas's scale: at 96 DPI as the system shares it; at any other
+// scale the set's cursor at its own size (LoadCursorA would stretch it to the system's size).
+static void LoadHandCursor(JCanvas *canvas, WORD cursorId)
+{
+    if (canvas->dpi == 96) {
+        HandCursor = LoadCursorA(canvas->module, MAKEINTRESOURCEA(cursorId));
+        HandCursorLoaded = 0;
+        return;
+    }
+    // The set's cursor is 32 pixels at 96 DPI scaled; between sets Windows reduces the larger one.
+    const int size = ScaleToDpi(32, canvas->dpi);
+    HandCursor = (HCURSOR)LoadImageA(canvas->module, MAKEINTRESOURCEA(cursorId), IMAGE_CURSOR, size, size, LR_DEFAULTCOLOR);
+    HandCursorLoaded = HandCursor != NULL;
 }
 
 HFONT MakeFont(int height, int underline)
@@ -99,11 +142,11 @@ void AttachWindow(HWND window, UINT backgroundId, WORD cursorId, const RECT *hin
     JCanvas *canvas = painter->canvas;
     canvas->window = window;
     if (!NormalFont)
-        NormalFont = MakeFont(NormalFontHeight, 0);
+        NormalFont = MakeFont(ScaleToDpi(NormalFontHeight, canvas->dpi), 0);
     if (!UnderlinedFont)
-        UnderlinedFont = MakeFont(NormalFontHeight, 1);
+        UnderlinedFont = MakeFont(ScaleToDpi(NormalFontHeight, canvas->dpi), 1);
     if (!HandCursor)
-        HandCursor = LoadCursorA(canvas->module, MAKEINTRESOURCEA(cursorId));
+        LoadHandCursor(canvas, cursorId);
     if (hintRect)
         canvas->hintRect = *hintRect;
     else
@@ -115,7 +158,7 @@ void AttachWindow(HWND window, UINT backgroundId, WORD cursorId, const RECT *hin
     JBitmap *background = new (std::nothrow) JBitmap;
     if (background) {
         HDC reference = canvas->windowDC ? canvas->windowDC : GetDC(window);
-        AcquireBitmap(backgroundId, background, canvas->module, reference);
+        AcquireCanvasBitmap(canvas, backgroundId, background, reference);
         if (reference != canvas->windowDC)
             ReleaseDC(window, reference);
     }
@@ -123,6 +166,31 @@ void AttachWindow(HWND window, UINT backgroundId, WORD cursorId, const RECT *hin
     if (previous) { // a second attach gives the earlier picture back
         ReleaseBitmap(previous);
         delete previous;
+    }
+}
+
+void ScaleCanvas(HWND window, int dpi, int artDpi, UINT backgroundId, WORD cursorId)
+{
+    if (!MainPainter || !MainPainter->canvas)
+        return;
+    JCanvas *canvas = MainPainter->canvas;
+    canvas->dpi = dpi;
+    canvas->artDpi = artDpi;
+    HFONT oldNormal = NormalFont, oldUnderlined = UnderlinedFont;
+    HCURSOR oldHand = HandCursorLoaded ? HandCursor : NULL;
+    NormalFont = UnderlinedFont = NULL;
+    HandCursor = NULL;
+    RECT hint = canvas->hintRect; // the owner sets the new one
+    AttachWindow(window, backgroundId, cursorId, &hint);
+    // The new back buffer replaced the DC that held the old font; window DCs select theirs anew.
+    if (oldNormal)
+        DeleteObject(oldNormal);
+    if (oldUnderlined)
+        DeleteObject(oldUnderlined);
+    if (oldHand) {
+        if (GetCursor() == oldHand)
+            SetCursor(HandCursor);
+        DestroyCursor(oldHand);
     }
 }
 

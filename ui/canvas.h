@@ -22,6 +22,8 @@ struct JCanvas {
     JElement *focus;    // the element holding the keyboard focus; NULL when none does (a window control may)
     JElement *hintOwner; // whose hint the hint line shows; NULL when it shows none; set by UpdateHintLine
     int focusCues;      // 1 once the user works by keyboard (the window's UISF_HIDEFOCUS cleared): the cue shows
+    int dpi;            // dots per inch the canvas is laid out for (96 = 100 %); 96 from InitPainter, set by the owner
+    int artDpi;         // the DPI its pictures are drawn for: dpi, or a larger one they are reduced from; set with dpi
 };
 
 // Drives one canvas: attaching, paint cycles, dispatch.
@@ -34,11 +36,21 @@ struct JPainter {
 
 extern JCanvas MainCanvas;       // the process-wide canvas
 extern JPainter *MainPainter;    // painter that AttachWindow and DrawCanvasText act on; set by the program entry
-extern HFONT NormalFont;         // window text font (13, "Name"); made by AttachWindow, replaced by the owner
-extern HFONT UnderlinedFont;     // the link's font (13, "Name", underlined); made by AttachWindow
-extern HCURSOR HandCursor;       // cursor over a link; loaded once by AttachWindow
+extern HFONT NormalFont;         // window text font (13 at 96 DPI, "Name"); made by AttachWindow, replaced by the owner
+extern HFONT UnderlinedFont;     // the link's font (13 at 96 DPI, "Name", underlined); made by AttachWindow
+extern HCURSOR HandCursor;       // cursor over a link; loaded once by AttachWindow, again by ScaleCanvas
 extern int TextLeft;             // x of DrawCanvasText; 4 at start, the owner adds its margin
 extern COLORREF HintColor;       // colour of the hint text; black until the owner sets it
+
+// value pixels at 96 DPI in pixels at dpi: MulDiv's rounding, to the nearest and halves away from
+// zero. The one scaling of every position and size; rectangles are scaled by their edges, so that
+// what meets at 96 DPI meets at every scale.
+int ScaleToDpi(int value, int dpi);
+
+// Fills bitmap with the picture id of the canvas's module for the canvas's scale: as AcquireBitmap
+// gives it when artDpi is dpi, else reduced by dpi/artDpi (ReduceBitmap), shared through the cache
+// under id and the DPI. reference as AcquireBitmap takes it.
+void AcquireCanvasBitmap(JCanvas *canvas, UINT id, JBitmap *bitmap, HDC reference);
 
 // Binds painter to canvas and module; empties the canvas (no elements, DCs, background). Returns painter.
 JPainter *InitPainter(JPainter *painter, JCanvas *canvas, HINSTANCE module);
@@ -49,6 +61,12 @@ void AttachWindow(HWND window, UINT backgroundId, WORD cursorId, const RECT *hin
 
 // A font of the given height, face "Name", underlined when underline is 1.
 HFONT MakeFont(int height, int underline);
+
+// Lays MainPainter's canvas out again for dpi with pictures drawn for artDpi (the window moved to a
+// monitor of another scale): new fonts (the old ones deleted once no DC holds them), the hand
+// cursor cursorId, the back buffer at the window's client size and the background backgroundId.
+// The owner moves the elements.
+void ScaleCanvas(HWND window, int dpi, int artDpi, UINT backgroundId, WORD cursorId);
 
 // Makes the back buffer at the window's client size and its memory DC (canvas->backDC).
 void CreateBackBuffer(JPainter *painter, HWND window);

@@ -126,7 +126,7 @@ JBitmap *AcquireElementImage(JCanvas *canvas, UINT id)
         return NULL;
     JBitmap *image = new (std::nothrow) JBitmap;
     if (image)
-        AcquireBitmap(id, image, canvas->module, canvas->windowDC);
+        AcquireCanvasBitmap(canvas, id, image, canvas->windowDC);
     return image;
 }
 

@@ -7,14 +7,19 @@
 JAncor::JAncor(JCanvas *canvas, const char *hint, RECT position, const char *caption, int commandId)
     : JElement(canvas, hint)
 {
-    textRect.left = textRect.right = position.left;
-    textRect.top = textRect.bottom = position.top;
+    Place(position);
     BufSet(this->caption, sizeof this->caption, caption ? caption : "");
     this->commandId = commandId;
     visited = 0;
     address[0] = 0;
     accRole = ROLE_SYSTEM_LINK;
     tabStop = 1;
+}
+
+void JAncor::Place(RECT position)
+{
+    textRect.left = textRect.right = position.left;
+    textRect.top = textRect.bottom = position.top;
 }
 
 void JAncor::AccName(char *name, int cchName)

@@ -21,6 +21,9 @@ public:
     // and its text colour black. Hidden: restores the background over textRect instead.
     void Draw(HDC dc);
 
+    // Moves the caption's corner to position's left and top; the extent is measured at the next Draw.
+    void Place(RECT position);
+
     // Inside textRect, all four edges included.
     int HitTest(LPARAM lParam) const;
     // A link (a tab stop) named by its caption, its address as value; "Jump" marks it visited

@@ -33,6 +33,27 @@ JSelector::JSelector(JCanvas *canvas, const char *hint, RECT area, UINT imageId,
     if (flags & JSEL_VALUE_ONLY)
         return;
 
+    Place(area, imageId, labelOffset);
+    this->commandId = commandId;
+    this->minimum = minimum;
+    if (signedMaximum > 0) {
+        pressFrames = 0;
+        maximum = signedMaximum;
+    } else {
+        pressFrames = 1;
+        maximum = -signedMaximum;
+    }
+    value = minimum;
+    BufSet(this->label, sizeof this->label, label ? label : "");
+    accRole = IsCheckBox() ? ROLE_SYSTEM_CHECKBUTTON : ROLE_SYSTEM_PUSHBUTTON;
+    tabStop = !(flags & JSEL_GRID);
+}
+
+void JSelector::Place(RECT area, UINT imageId, DWORD labelOffset)
+{
+    if (flags & JSEL_VALUE_ONLY)
+        return;
+    ReleaseElementImage(image);
     frameRect = area;
     image = AcquireElementImage(canvas, imageId);
     const int x = area.left, y = area.top;
@@ -50,21 +71,9 @@ JSelector::JSelector(JCanvas *canvas, const char *hint, RECT area, UINT imageId,
     }
     if (flags & JSEL_WIDE)
         frameRect.right = x + 2 * h;
-    this->commandId = commandId;
-    this->minimum = minimum;
-    if (signedMaximum > 0) {
-        pressFrames = 0;
-        maximum = signedMaximum;
-    } else {
-        pressFrames = 1;
-        maximum = -signedMaximum;
-    }
-    value = minimum;
     labelDx = (int)(labelOffset >> 16) - 0x8000;
     labelDy = (int)(labelOffset & 0xFFFF) - 0x8000;
-    BufSet(this->label, sizeof this->label, label ? label : "");
-    accRole = IsCheckBox() ? ROLE_SYSTEM_CHECKBUTTON : ROLE_SYSTEM_PUSHBUTTON;
-    tabStop = !(flags & JSEL_GRID);
+    SetRectEmpty(&labelExtent); // measured again at the next Draw
 }
 
 int JSelector::IsCheckBox() const

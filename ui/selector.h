@@ -34,6 +34,10 @@ public:
     // Releases the image.
     ~JSelector();
 
+    // Moves the selector to area (as construction takes it) with the frames of imageId (the old
+    // image released) and the label at labelOffset: what construction does, for another scale.
+    void Place(RECT area, UINT imageId, DWORD labelOffset);
+
     // Inside frameRect, all four edges included.
     int HitTest(LPARAM lParam) const;
     // After a mouse step: above maximum gives minimum, then below 0 gives maximum.

@@ -4,6 +4,9 @@
 // Prints a Markdown table; times compare by the median of the per-run ratios (one run of each
 // program makes a pair), so that drift of a shared machine hits both sides of a ratio alike.
 // Usage: release_bench OURS.exe PEER.exe PAYLOAD32 PAYLOAD64 "INSTALL FOLDER" RUNS PLAIN_PEER.exe
+//        release_bench --shown OURS.exe: one launch of ours, "launch to window shown" in ms on one
+//        line, then CANCEL (bench/release/scale.sh runs it alternately in prefixes of two scales;
+//        LV_DPI tells the driver the window's size there).
 //   PEER.exe: the LZMA peer with the pictures; PLAIN_PEER.exe: the uncompressed one.
 //   INSTALL FOLDER: where the installers put the files in this prefix (their default, from
 //   the seeded Photoshop PluginPath); the benchmark empties it after every run.
@@ -443,8 +446,8 @@ BOOL CALLBACK AddResource(HMODULE m, LPCSTR type, LPSTR name, LONG_PTR p)
     if (t == 3000 || t == 3001)
         s->payload += bytes;
     else if (t == (ULONG_PTR)RT_BITMAP || t == (ULONG_PTR)RT_CURSOR || t == (ULONG_PTR)RT_GROUP_CURSOR
-             || t == (ULONG_PTR)RT_ICON || t == (ULONG_PTR)RT_GROUP_ICON)
-        s->art += bytes;
+             || t == (ULONG_PTR)RT_ICON || t == (ULONG_PTR)RT_GROUP_ICON || t == (ULONG_PTR)RT_RCDATA)
+        s->art += bytes; // RCDATA: the display-scaling sets' JPEG backgrounds and PNG finish pictures
     else
         s->otherResources += bytes;
     return TRUE;
@@ -516,8 +519,30 @@ void SizeRow(const char *what, long ours, long peer, long plain, const char *uni
 
 } // namespace
 
+// One launch of ours to its window, printed; closed with CANCEL. 0 when measured.
+int ShownOnce(const std::string &exe)
+{
+    SetCursorPos(0, 0);
+    Sleep(SettleMs);
+    InstallerProcess p(exe);
+    double t0 = Now();
+    if (!p.Start())
+        return 1;
+    double shown = PollUntil([&] { return p.FindWindowTitled(nullptr) != 0; });
+    if (shown < 0)
+        return 1;
+    printf("%.1f\n", shown - t0);
+    fflush(stdout);
+    if (p.WaitForMainWindow(1000))
+        PostMessageA(p.Window(), WM_COMMAND, IDCANCEL, 0);
+    DWORD code = 0;
+    return p.WaitForExit(10000, &code) ? 0 : 1;
+}
+
 int main(int argc, char **argv)
 {
+    if (argc == 3 && strcmp(argv[1], "--shown") == 0)
+        return ShownOnce(argv[2]);
     if (argc < 8) {
         fprintf(stderr, "usage: release_bench OURS.exe PEER.exe PAYLOAD32 PAYLOAD64 FOLDER RUNS PLAIN_PEER.exe\n");
         return 2;
@@ -590,7 +615,7 @@ int main(int argc, char **argv)
     SizeRow("executable", s.exe, peerExe, plainExe, "bytes");
     printf("| payload inside (uncompressed) | %ld | %ld | | %ld | | bytes |\n", s.payload, payload, payload);
     SizeRow("overhead (exe minus payload)", s.exe - s.payload, 0, plainOverhead, "bytes");
-    printf("| - art resources (bitmaps, cursor, icon) | %ld | | | | | bytes |\n", s.art);
+    printf("| - art resources (bitmaps, JPEG and PNG pictures, cursors, icon) | %ld | | | | | bytes |\n", s.art);
     SizeRow("- code and the rest (goal: at most 1/3 of the uncompressed peer's overhead)", ourCode, 0, plainOverhead,
         "bytes");
     Row("launch to window shown (goal: ratio at most 0.80)", us.shown, them.shown, &shownPairs, plainPeer.shown,

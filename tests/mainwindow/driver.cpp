@@ -1,6 +1,30 @@
 #include "tests/mainwindow/driver.h"
 
 #include <stdio.h>
+#include <stdlib.h>
+
+int PrefixDpi()
+{
+    const char *dpi = getenv("LV_DPI");
+    return dpi && atoi(dpi) > 0 ? atoi(dpi) : 96;
+}
+
+int Scaled(int value, int dpi)
+{
+    return MulDiv(value, dpi ? dpi : PrefixDpi(), 96);
+}
+
+RECT Scaled(RECT r, int dpi)
+{
+    RECT s = {Scaled(r.left, dpi), Scaled(r.top, dpi), Scaled(r.right, dpi), Scaled(r.bottom, dpi)};
+    return s;
+}
+
+POINT Scaled(POINT p, int dpi)
+{
+    POINT s = {Scaled(p.x, dpi), Scaled(p.y, dpi)};
+    return s;
+}
 
 InstallerProcess::~InstallerProcess()
 {
@@ -39,7 +63,7 @@ bool InstallerProcess::WaitForExit(int ms, DWORD *exitCode)
 namespace {
 struct FindArgs {
     DWORD pid;
-    const char *title; // null: the 600 x 320 main dialog
+    const char *title; // null: the main dialog, 600 x 320 at 96 DPI
     HWND skip;         // a window not to find (the main dialog, which has a title too)
     HWND found;
     bool all;          // go on after a find, counting them
@@ -57,7 +81,7 @@ BOOL CALLBACK FindProc(HWND w, LPARAM p)
     GetWindowTextA(w, text, sizeof text);
     RECT r;
     GetClientRect(w, &r);
-    if (a->title ? strcmp(text, a->title) == 0 : (r.right == 600 && r.bottom == 320)) {
+    if (a->title ? strcmp(text, a->title) == 0 : (r.right == Scaled(600) && r.bottom == Scaled(320))) {
         a->found = w;
         a->count++;
         return a->all;

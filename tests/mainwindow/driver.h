@@ -21,6 +21,15 @@ Capture GrabWindow(HWND window);
 // 0x00RRGGBB pixels of a bitmap resource of another module (the installer's art).
 Capture LoadBitmapPixels(HMODULE module, int id);
 
+// The display scale of the prefix the test runs in (LogPixels; LV_DPI from the harness, 96 when unset).
+int PrefixDpi();
+
+// A position or size at 96 DPI at dpi (0: the prefix's), rounded as the installer rounds (MulDiv);
+// a rectangle by its edges.
+int Scaled(int value, int dpi = 0);
+RECT Scaled(RECT r, int dpi = 0);
+POINT Scaled(POINT p, int dpi = 0);
+
 // Windows path of a Unix path (Z: maps to / in a Wine prefix).
 std::string WindowsPath(const std::string &unixPath);
 
@@ -40,7 +49,7 @@ public:
     explicit InstallerProcess(const std::string &exe) : exe_(exe) {}
     ~InstallerProcess();
     bool Start();
-    HWND WaitForMainWindow(int ms = 20000); // the visible 600 x 320 dialog of this process
+    HWND WaitForMainWindow(int ms = 20000); // the visible main dialog of this process (600 x 320 at 96 DPI, scaled)
     HWND FindWindowTitled(const char *title) const; // a visible top-level window of this process, not the main one
     int CountWindowsTitled(const char *title) const; // how many such windows show
     bool WaitForExit(int ms, DWORD *exitCode);

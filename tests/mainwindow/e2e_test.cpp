@@ -366,15 +366,6 @@ TEST_F(E2E, ASecondCopyEndsAtOnceWhileTheFirstRuns)
     EXPECT_TRUE(third.WaitForMainWindow());
 }
 
-int WhitePixels(const Capture &cap, RECT r)
-{
-    int n = 0;
-    for (int y = r.top; y < r.bottom; y++)
-        for (int x = r.left; x < r.right; x++)
-            n += cap.At(x, y) == 0xFFFFFF;
-    return n;
-}
-
 TEST_F(E2E, HoveringABadgeShowsItsHint)
 {
     InstallerProcess p(InstallerPath());
@@ -440,28 +431,6 @@ TEST_F(E2E, AMouseUsersScreensAreAsBefore)
     Capture finish = p.Grab();
     finish.SaveBmp(WindowsPath(artifacts + "/mouse-finish.bmp"));
     EXPECT_EQ(want.finish, ScreenHash(finish)) << "finish screen changed: see mouse-finish.bmp";
-}
-
-// True when the desktop shell lists its desktop window, as on a logged-on Windows desktop.
-bool DesktopShellRuns()
-{
-    bool runs = false;
-    if (FAILED(CoInitializeEx(NULL, COINIT_APARTMENTTHREADED)))
-        return false;
-    IShellWindows *windows = 0;
-    if (SUCCEEDED(CoCreateInstance(CLSID_ShellWindows, NULL, CLSCTX_LOCAL_SERVER, IID_IShellWindows, (void **)&windows))) {
-        VARIANT location = {}, empty = {};
-        location.vt = VT_I4;
-        location.lVal = CSIDL_DESKTOP;
-        long window = 0;
-        IDispatch *desktop = 0;
-        runs = windows->FindWindowSW(&location, &empty, SWC_DESKTOP, &window, SWFO_NEEDDISPATCH, &desktop) == S_OK;
-        if (desktop)
-            desktop->Release();
-        windows->Release();
-    }
-    CoUninitialize();
-    return runs;
 }
 
 TEST_F(E2E, TheLinkOpensTheHelpPage)

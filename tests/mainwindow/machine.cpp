@@ -1,5 +1,7 @@
 #include "tests/mainwindow/machine.h"
 
+#include <exdisp.h>
+#include <shlobj.h>
 #include <stdlib.h>
 
 #include "tests/support/testing.h"
@@ -80,7 +82,8 @@ std::string SeededMachine::artifacts;
 void SeededMachine::SetUpTestSuite()
 {
     art = LoadLibraryExA(InstallerPath().c_str(), NULL, LOAD_LIBRARY_AS_DATAFILE);
-    artifacts = Env("LV_ARTIFACTS") + "/" + Env("LV_ARCH");
+    // One folder per prefix: win64, win32, and the scaled ones (win64-dpi144).
+    artifacts = Env("LV_ARTIFACTS") + "/" + (Env("LV_PREFIX_NAME").empty() ? Env("LV_ARCH") : Env("LV_PREFIX_NAME"));
     CreateDirectoryA(WindowsPath(artifacts).c_str(), NULL);
 }
 
@@ -120,4 +123,34 @@ std::string SeededMachine::SeedOneEditor()
 void SeededMachine::Screenshot(const InstallerProcess &p, const std::string &name)
 {
     p.Grab().SaveBmp(WindowsPath(artifacts + "/" + name + ".bmp"));
+}
+
+int WhitePixels(const Capture &cap, RECT r)
+{
+    int n = 0;
+    for (int y = r.top; y < r.bottom; y++)
+        for (int x = r.left; x < r.right; x++)
+            n += cap.At(x, y) == 0xFFFFFF;
+    return n;
+}
+
+bool DesktopShellRuns()
+{
+    bool runs = false;
+    if (FAILED(CoInitializeEx(NULL, COINIT_APARTMENTTHREADED)))
+        return false;
+    IShellWindows *windows = 0;
+    if (SUCCEEDED(CoCreateInstance(CLSID_ShellWindows, NULL, CLSCTX_LOCAL_SERVER, IID_IShellWindows, (void **)&windows))) {
+        VARIANT location = {}, empty = {};
+        location.vt = VT_I4;
+        location.lVal = CSIDL_DESKTOP;
+        long window = 0;
+        IDispatch *desktop = 0;
+        runs = windows->FindWindowSW(&location, &empty, SWC_DESKTOP, &window, SWFO_NEEDDISPATCH, &desktop) == S_OK;
+        if (desktop)
+            desktop->Release();
+        windows->Release();
+    }
+    CoUninitialize();
+    return runs;
 }

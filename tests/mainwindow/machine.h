@@ -37,6 +37,12 @@ void SetString(HKEY root, const std::string &key, const char *name, const std::s
 // install registers: the Apps & Features entry and the uninstaller copy.
 void ClearMachine();
 
+// Pure white pixels of cap inside r.
+int WhitePixels(const Capture &cap, RECT r);
+
+// True when the desktop shell lists its desktop window, as on a logged-on Windows desktop.
+bool DesktopShellRuns();
+
 // While it lives, the prefix's https handler records each address it is given in the file
 // record ("address\nparent program name"), instead of opening a browser.
 class RecordedBrowser {

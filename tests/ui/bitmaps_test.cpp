@@ -663,3 +663,92 @@ INSTANTIATE_TEST_SUITE_P(Pictures, ArtTest,
                                            ArtCase{ "Badge64", IDB_ART_BADGE64, false },
                                            ArtCase{ "Checkbox", IDB_ART_CHECKBOX, false }),
                          [](const ::testing::TestParamInfo<ArtCase> &i) { return std::string(i.param.name); });
+
+struct CompressedCase {
+    const char *name;
+    UINT id;
+    int width, height;
+    struct {
+        int x, y;
+        COLORREF color;
+    } pixels[4]; // as the art script says the Windows Imaging Component shows them
+};
+
+class CompressedPictureTest : public BitmapCacheTest, public ::testing::WithParamInterface<CompressedCase> {};
+
+// The larger display-scaling sets store pictures as PNG and JPEG (RCDATA): without a bitmap
+// resource of the id, the toolkit decodes them, PNG exactly, JPEG as the art script composes over.
+TEST_P(CompressedPictureTest, DecodedWhenNoBitmapHasTheId)
+{
+    const CompressedCase &c = GetParam();
+    JBitmap b;
+    ASSERT_EQ(1, AcquireBitmap(c.id, &b, Module(), NULL));
+    EXPECT_EQ(c.width, b.width);
+    EXPECT_EQ(c.height, b.height);
+    for (const auto &p : c.pixels)
+        EXPECT_EQ(p.color, GetPixel(b.memDC, p.x, p.y)) << "at (" << p.x << ", " << p.y << ")";
+    JBitmap shared;
+    EXPECT_EQ(0, AcquireBitmap(c.id, &shared, Module(), NULL)) << "a second use shares the slot";
+    ReleaseBitmap(&shared);
+    ReleaseBitmap(&b);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sets, CompressedPictureTest,
+    ::testing::Values(
+        CompressedCase{"FinishPng", IDB_ART150_FINISH, 900, 447,
+                       {{0, 0, RGB(0xff, 0xff, 0xff)}, {100, 420, RGB(0xe3, 0xf4, 0xea)},
+                        {450, 380, RGB(0x14, 0x54, 0x30)}, {60, 385, RGB(0x30, 0xa8, 0x5f)}}},
+        CompressedCase{"BackgroundJpeg", IDB_ART150_BACKGROUND, 900, 480,
+                       {{0, 0, RGB(0x10, 0x1b, 0x3b)}, {300, 200, RGB(0x7d, 0x5e, 0xbc)},
+                        {700, 300, RGB(0xe9, 0xed, 0xf6)}, {450, 470, RGB(0x14, 0x18, 0x31)}}}),
+    [](const ::testing::TestParamInfo<CompressedCase> &i) { return std::string(i.param.name); });
+
+TEST_F(BitmapCacheTest, BytesNoDecoderTakesGiveTheBlankBitmap)
+{
+    JBitmap b;
+    ASSERT_EQ(1, AcquireBitmap(IDB_NOT_A_PICTURE | (3 << 16), &b, Module(), NULL));
+    EXPECT_EQ(5, b.width);
+    EXPECT_EQ(3, b.height);
+    ReleaseBitmap(&b);
+}
+
+// Between two display-scaling sets the larger set's pictures are reduced (ReduceBitmap).
+TEST(ReduceBitmap, AveragesEachAreaAndKeepsWhiteWhereMostOfItIsWhite)
+{
+    // 8 x 4: five columns white (transparent), two red, one blue; to 3/4, each target column
+    // takes 4/3 source columns.
+    JBitmap source = MakeMemoryBitmap(8, 4, [](int x, int) {
+        return x < 5 ? RGB(255, 255, 255) : x < 7 ? RGB(200, 0, 0) : RGB(0, 0, 200);
+    });
+    JBitmap reduced;
+    ASSERT_EQ(1, ReduceBitmap(&source, &reduced, 3, 4, NULL));
+    EXPECT_EQ(6, reduced.width);
+    EXPECT_EQ(3, reduced.height);
+    for (int y = 0; y < 3; y++) {
+        EXPECT_EQ(RGB(255, 255, 255), GetPixel(reduced.memDC, 2, y)) << "all white stays white";
+        EXPECT_EQ(RGB(255, 255, 255), GetPixel(reduced.memDC, 3, y)) << "a quarter opaque stays transparent";
+        EXPECT_EQ(RGB(200, 0, 0), GetPixel(reduced.memDC, 4, y));
+        EXPECT_EQ(RGB(50, 0, 150), GetPixel(reduced.memDC, 5, y)) << "a quarter red, three quarters blue";
+    }
+    FreeMemoryBitmap(&reduced);
+    FreeMemoryBitmap(&source);
+}
+
+TEST(ReduceBitmap, AStripOfSquareFramesStaysOneOfSquareFrames)
+{
+    // Four 13 x 13 frames, each one colour, to 120/144 (150 % to 125 %): 11 x 11 frames, none
+    // taking a column of its neighbour (as a whole-width reduction, 43 columns, would).
+    const COLORREF colors[4] = {RGB(10, 20, 30), RGB(40, 50, 60), RGB(70, 80, 90), RGB(100, 110, 120)};
+    JBitmap source = MakeMemoryBitmap(52, 13, [&](int x, int) { return colors[x / 13]; });
+    JBitmap reduced;
+    ASSERT_EQ(1, ReduceBitmap(&source, &reduced, 120, 144, NULL));
+    EXPECT_EQ(11, reduced.height);
+    ASSERT_EQ(44, reduced.width);
+    int bad = 0;
+    for (int y = 0; y < 11; y++)
+        for (int x = 0; x < 44; x++)
+            bad += GetPixel(reduced.memDC, x, y) != colors[x / 11];
+    EXPECT_EQ(0, bad);
+    FreeMemoryBitmap(&reduced);
+    FreeMemoryBitmap(&source);
+}

@@ -23,3 +23,8 @@
 #define IDB_ART_BACKGROUND 1222
 #define IDB_ART_BADGE32 1224
 #define IDB_ART_BADGE64 1225
+// Compressed pictures (RCDATA): the 150 % set's finish picture (PNG, 900 x 447) and background
+// (JPEG, 900 x 480), and a text file, which no decoder takes (0x0C05: a blank would be 5 wide).
+#define IDB_ART150_FINISH 3213
+#define IDB_ART150_BACKGROUND 3222
+#define IDB_NOT_A_PICTURE 0x0C05
