@@ -105,8 +105,7 @@ int AcquireBitmap(UINT id, JBitmap *bitmap, HINSTANCE module, HDC reference)
     return 1;
 }
 
-// A top-down 32-bit DIB section and its pixels; NULL on failure.
-static HBITMAP MakeDib32(int width, int height, DWORD **pixels)
+HBITMAP MakeDib32(int width, int height, DWORD **pixels)
 {
     BITMAPINFO info;
     ZeroMemory(&info, sizeof info);

@@ -75,3 +75,6 @@ void CopyRegionTransposed(const JBitmap *b, HDC target, int left, int top, int r
 
 // The column visited i-th by the centre-outward order of a width-W picture.
 int CentreOutColumn(int width, int i);
+
+// A top-down 32-bit DIB section of width x height pixels, its bits in *pixels; NULL on failure.
+HBITMAP MakeDib32(int width, int height, DWORD **pixels);

@@ -3,6 +3,7 @@
 #include <wincodec.h>
 
 #include "core/syslib.h"
+#include "ui/bitmaps.h"
 
 // Defined here rather than taken from an import library, so the executable imports nothing new.
 static const CLSID ImagingFactoryClass = {0xcacaf262, 0x9370, 0x4615, {0xa1, 0x3b, 0x9f, 0x55, 0x39, 0xda, 0x4c, 0x0a}};
@@ -48,16 +49,8 @@ static IWICImagingFactory *Factory()
 // A top-down 32-bit DIB section of source's pixels; NULL on failure.
 static HBITMAP CopyToDib(IWICBitmapSource *source, int width, int height)
 {
-    BITMAPINFO info;
-    ZeroMemory(&info, sizeof info);
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void *bits = 0;
-    HBITMAP dib = CreateDIBSection(NULL, &info, DIB_RGB_COLORS, &bits, NULL, 0);
+    DWORD *bits = 0;
+    HBITMAP dib = MakeDib32(width, height, &bits);
     if (!dib)
         return NULL;
     const UINT stride = (UINT)width * 4;

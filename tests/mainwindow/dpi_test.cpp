@@ -69,28 +69,11 @@ Capture PictureAt(HMODULE art, int id, int dpi)
 // A 24-bit BMP file written by the art script, as 0x00RRGGBB pixels; empty when unreadable.
 Capture ReadBmp(const std::string &path)
 {
-    Capture cap;
     HBITMAP bmp = (HBITMAP)LoadImageA(NULL, WindowsPath(path).c_str(), IMAGE_BITMAP, 0, 0,
                                       LR_LOADFROMFILE | LR_CREATEDIBSECTION);
-    if (!bmp)
-        return cap;
-    BITMAP info;
-    GetObjectA(bmp, sizeof info, &info);
-    cap.width = info.bmWidth;
-    cap.height = info.bmHeight;
-    cap.pixels.resize(cap.width * cap.height);
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = cap.width;
-    bi.bmiHeader.biHeight = -cap.height;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    HDC dc = GetDC(NULL);
-    GetDIBits(dc, bmp, 0, cap.height, cap.pixels.data(), &bi, DIB_RGB_COLORS);
-    ReleaseDC(NULL, dc);
-    DeleteObject(bmp);
-    for (DWORD &p : cap.pixels)
-        p &= 0xFFFFFF;
+    Capture cap = BitmapPixels(bmp);
+    if (bmp)
+        DeleteObject(bmp);
     return cap;
 }
 

@@ -211,14 +211,12 @@ bool Capture::SaveBmp(const std::string &path) const
     return true;
 }
 
-Capture LoadBitmapPixels(HMODULE module, int id)
+Capture BitmapPixels(HBITMAP bmp)
 {
     Capture cap;
-    HBITMAP bmp = LoadBitmapA(module, MAKEINTRESOURCEA(id));
-    if (!bmp)
-        return cap;
     BITMAP info;
-    GetObjectA(bmp, sizeof info, &info);
+    if (!bmp || !GetObjectA(bmp, sizeof info, &info))
+        return cap;
     cap.width = info.bmWidth;
     cap.height = info.bmHeight;
     cap.pixels.resize(cap.width * cap.height);
@@ -233,7 +231,15 @@ Capture LoadBitmapPixels(HMODULE module, int id)
     ReleaseDC(NULL, dc);
     for (DWORD &p : cap.pixels)
         p &= 0xFFFFFF;
-    DeleteObject(bmp);
+    return cap;
+}
+
+Capture LoadBitmapPixels(HMODULE module, int id)
+{
+    HBITMAP bmp = LoadBitmapA(module, MAKEINTRESOURCEA(id));
+    Capture cap = BitmapPixels(bmp);
+    if (bmp)
+        DeleteObject(bmp);
     return cap;
 }
 

@@ -21,6 +21,9 @@ Capture GrabWindow(HWND window);
 // 0x00RRGGBB pixels of a bitmap resource of another module (the installer's art).
 Capture LoadBitmapPixels(HMODULE module, int id);
 
+// The pixels of bmp (0x00RRGGBB as GetDIBits gives them, top row first); empty when bmp is NULL.
+Capture BitmapPixels(HBITMAP bmp);
+
 // The display scale of the prefix the test runs in (LogPixels; LV_DPI from the harness, 96 when unset).
 int PrefixDpi();
 
