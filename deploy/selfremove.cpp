@@ -33,13 +33,6 @@ DWORD BuildPrivateFolderSecurity(PSECURITY_DESCRIPTOR *sd)
                : GetLastError();
 }
 
-static void AppendNumber(char *text, int cchText, DWORD n)
-{
-    char digits[16];
-    wsprintfA(digits, "%lu", n); // 10 digits at most
-    BufAppend(text, cchText, digits);
-}
-
 // PRIVATE_FOLDER_PREFIX and 32 hex digits from the system's random generator into name.
 static DWORD RandomFolderName(char *name, int cchName)
 {
@@ -380,7 +373,9 @@ static DWORD StartRemoverCopy()
     BufSet(line, sizeof line, "\"");
     BufAppend(line, sizeof line, copy.path);
     BufAppend(line, sizeof line, "\" /cleanup=");
-    AppendNumber(line, sizeof line, GetCurrentProcessId());
+    char pid[16];
+    FormatDecimal(GetCurrentProcessId(), 1, pid, sizeof pid);
+    BufAppend(line, sizeof line, pid);
     STARTUPINFOA si;
     ZeroMemory(&si, sizeof si);
     si.cb = sizeof si;
